@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+
+#include "physics/quaternion.h"
+#include "physics/vec3.h"
+
+namespace vesk {
+
+// Axis-aligned bounds. Overlap tests on them are inclusive per axis.
+struct Box {
+    Vec3 min;
+    Vec3 max;
+};
+
+// The system's one solid shape: an oriented box with its motion and mass.
+struct Polyhedron {
+    Vec3 center;
+    Vec3 halfExtents{1.0, 1.0, 1.0};
+    Vec3 velocity;
+    Vec3 angularVelocity; // world frame
+    Quaternion orientation;
+    double mass = 9600.0; // the 2 m cube of the initial extents at 1200 kg/m³
+
+    // Corner i takes +h on axis k when bit k of i is set: corner 0 is
+    // (-, -, -), corner 7 (+, +, +). Renderers rely on this numbering.
+    std::array<Vec3, 8> vertices() const;
+
+    // Exact bounds of the turned box, without margin.
+    Box bounds() const;
+
+    // The world inverse inertia tensor of the solid box applied to v.
+    Vec3 inverseInertia(Vec3 v) const;
+};
+
+// Result of collide: unit normal from the first box to the second.
+struct Contact {
+    Vec3 normal;
+    Vec3 point;
+    double depth = 0.0;
+};
+
+// Result of sweepPolyhedra: normal points from the fixed box towards the
+// moving one.
+struct SweepHit {
+    bool hit = false;
+    double time = 1.0;
+    double depth = 0.0;
+    Vec3 normal;
+};
+
+inline bool overlaps(Box const& a, Box const& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+// Separating-axis test over 15 axes. Writes contact only when it returns true.
+bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact);
+
+// moving travels by displacement (centre only, orientations fixed) against
+// the fixed box other.
+SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other);
+
+// Entry distance of origin + t·direction into the box for 0 ≤ t ≤ maxDistance,
+// 0 from inside, -1 on a miss.
+double tracePolyhedron(Vec3 origin, Vec3 direction, Polyhedron const& box, double maxDistance);
+
+// Half the box's extent along axis (not normalised here).
+double projectedRadius(Polyhedron const& box, Vec3 axis);
+
+// Mean of the corners within 0.03 of the most extreme along direction.
+Vec3 supportFace(Polyhedron const& box, Vec3 direction);
+
+} // namespace vesk
