@@ -17,38 +17,73 @@ Axes worldAxes(Polyhedron const& box)
              box.orientation.rotate({0.0, 0.0, 1.0})}};
 }
 
-double projectedRadius(Vec3 half, Axes const& axes, Vec3 n)
-{
-    return half.x * std::abs(dot(n, axes.axis[0])) + half.y * std::abs(dot(n, axes.axis[1])) +
-           half.z * std::abs(dot(n, axes.axis[2]));
-}
+constexpr double parallelAxis = 1e-7;
 
-// The 15 separating-axis candidates in their fixed order: a's three axes,
-// b's three, then a_i × b_j with i outer. Raw, not normalised.
-struct Candidates {
-    Vec3 axis[15];
+// The 15 separating-axis candidates in their fixed order (a's three axes,
+// b's three, then a_i × b_j with i outer), normalised, with both boxes'
+// projected radii. Laid out by component so that the arithmetic runs two
+// lanes at a time; every lane computes exactly what the scalar form would.
+// Lane 15 is padding. An axis shorter than parallelAxis is to be skipped.
+struct AxisTable {
+    static constexpr int count = 15;
+    alignas(16) double x[16], y[16], z[16], len[16], ra[16], rb[16];
+
+    AxisTable(Polyhedron const& a, Axes const& axesA, Polyhedron const& b, Axes const& axesB)
+    {
+        for (int i = 0; i < 3; ++i) {
+            set(i, axesA.axis[i]);
+            set(3 + i, axesB.axis[i]);
+            for (int j = 0; j < 3; ++j)
+                set(6 + 3 * i + j, cross(axesA.axis[i], axesB.axis[j]));
+        }
+        set(15, {1.0, 0.0, 0.0});
+        for (int i = 0; i < 16; ++i)
+            len[i] = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+        for (int i = 0; i < 16; ++i) {
+            x[i] /= len[i];
+            y[i] /= len[i];
+            z[i] /= len[i];
+        }
+        radii(ra, a.halfExtents, axesA);
+        radii(rb, b.halfExtents, axesB);
+    }
+
+    Vec3 normal(int i) const { return {x[i], y[i], z[i]}; }
+
+    // dot(normal(i), v) for every lane.
+    void project(Vec3 v, double* out) const
+    {
+        for (int i = 0; i < 16; ++i)
+            out[i] = x[i] * v.x + y[i] * v.y + z[i] * v.z;
+    }
+
+private:
+    void set(int i, Vec3 v)
+    {
+        x[i] = v.x;
+        y[i] = v.y;
+        z[i] = v.z;
+    }
+
+    void radii(double* out, Vec3 half, Axes const& axes) const
+    {
+        double d0[16], d1[16], d2[16];
+        project(axes.axis[0], d0);
+        project(axes.axis[1], d1);
+        project(axes.axis[2], d2);
+        for (int i = 0; i < 16; ++i)
+            out[i] = half.x * std::abs(d0[i]) + half.y * std::abs(d1[i]) + half.z * std::abs(d2[i]);
+    }
 };
 
-Candidates candidateAxes(Axes const& a, Axes const& b)
-{
-    Candidates c;
-    for (int i = 0; i < 3; ++i) {
-        c.axis[i] = a.axis[i];
-        c.axis[3 + i] = b.axis[i];
-    }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            c.axis[6 + 3 * i + j] = cross(a.axis[i], b.axis[j]);
-    return c;
-}
-
-constexpr double parallelAxis = 1e-7;
 
 } // namespace
 
 double projectedRadius(Polyhedron const& box, Vec3 axis)
 {
-    return projectedRadius(box.halfExtents, worldAxes(box), axis);
+    Axes const axes = worldAxes(box);
+    return box.halfExtents.x * std::abs(dot(axis, axes.axis[0])) + box.halfExtents.y * std::abs(dot(axis, axes.axis[1])) +
+           box.halfExtents.z * std::abs(dot(axis, axes.axis[2]));
 }
 
 Vec3 supportFace(Polyhedron const& box, Vec3 direction)
@@ -79,22 +114,19 @@ bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact)
 
     Axes const axesA = worldAxes(a);
     Axes const axesB = worldAxes(b);
-    Candidates const candidates = candidateAxes(axesA, axesB);
+    AxisTable const axes(a, axesA, b, axesB);
+    double dist[16];
+    axes.project(offset, dist);
     Contact found{{}, {}, 1e30};
-    for (Vec3 const& raw : candidates.axis) {
-        double const len = length(raw);
-        if (len < parallelAxis)
+    for (int i = 0; i < AxisTable::count; ++i) {
+        if (axes.len[i] < parallelAxis)
             continue;
-        Vec3 const n = raw / len;
-        double const ra = projectedRadius(a.halfExtents, axesA, n);
-        double const rb = projectedRadius(b.halfExtents, axesB, n);
-        double const dist = dot(offset, n);
-        double const overlap = ra + rb - std::abs(dist);
+        double const overlap = axes.ra[i] + axes.rb[i] - std::abs(dist[i]);
         if (!(overlap > 0.0))
             return false; // a separating axis, or a box that is not finite
         if (overlap < found.depth) {
             found.depth = overlap;
-            found.normal = dist > 0.0 ? n : -n;
+            found.normal = dist[i] > 0.0 ? axes.normal(i) : -axes.normal(i);
         }
     }
 
@@ -122,22 +154,24 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
 
     Axes const axesM = worldAxes(moving);
     Axes const axesO = worldAxes(other);
-    Candidates const candidates = candidateAxes(axesM, axesO);
+    AxisTable const axes(moving, axesM, other, axesO);
+    double offsets[16];
+    double speeds[16];
+    axes.project(moving.center - other.center, offsets);
+    axes.project(d, speeds);
     double tEnter = -1e30;
     double tExit = 1.0;
     bool overlapAll = true;
     double minOverlap = 1e30;
     Vec3 overlapNormal;
     Vec3 hitNormal;
-    Vec3 const offset = moving.center - other.center;
-    for (Vec3 const& raw : candidates.axis) {
-        double const len = length(raw);
-        if (len < parallelAxis)
+    for (int i = 0; i < AxisTable::count; ++i) {
+        if (axes.len[i] < parallelAxis)
             continue;
-        Vec3 const n = raw / len;
-        double const r = projectedRadius(moving.halfExtents, axesM, n) + projectedRadius(other.halfExtents, axesO, n);
-        double const s = dot(offset, n);
-        double const v = dot(d, n);
+        Vec3 const n = axes.normal(i);
+        double const r = axes.ra[i] + axes.rb[i];
+        double const s = offsets[i];
+        double const v = speeds[i];
         double const o = r - std::abs(s);
         if (o < minOverlap) {
             minOverlap = o;

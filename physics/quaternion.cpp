@@ -14,13 +14,6 @@ Quaternion Quaternion::operator*(Quaternion o) const
     };
 }
 
-Vec3 Quaternion::rotate(Vec3 v) const
-{
-    Vec3 const u{x, y, z};
-    Vec3 const uv = cross(u, v);
-    return v + 2.0 * w * uv + 2.0 * cross(u, uv);
-}
-
 void Quaternion::integrate(Vec3 omega, double dt)
 {
     double const h = 0.5 * dt;

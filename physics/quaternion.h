@@ -18,7 +18,14 @@ struct Quaternion {
 
     // v + 2w (u × v) + 2 u × (u × v) with u the vector part; for a unit
     // quaternion the rotation q v q*.
-    Vec3 rotate(Vec3 v) const;
+    // Inline: every corner, axis and local coordinate of the engine passes
+    // through it.
+    constexpr Vec3 rotate(Vec3 v) const
+    {
+        Vec3 const u{x, y, z};
+        Vec3 const uv = cross(u, v);
+        return v + 2.0 * w * uv + 2.0 * cross(u, uv);
+    }
 
     // One explicit Euler step of dq/dt = ½ (0, omega) q with omega in the
     // world frame, then renormalised unless the length is negligible.
