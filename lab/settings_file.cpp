@@ -1,0 +1,115 @@
+#include "lab/settings_file.h"
+
+#include <charconv>
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "lab/replace_file.h"
+#include "lab/text_format.h"
+
+namespace ombrel {
+
+namespace {
+
+constexpr std::string_view magic = "VESK_OMBREL_SETTINGS";
+constexpr int version = 5;
+
+// Values carried by versions 1 to 5.
+constexpr std::size_t valueCounts[] = {18, 20, 26, 30, fieldCount};
+
+std::string fileText(Settings const& settings)
+{
+    std::string text(magic);
+    text += ' ';
+    text += std::to_string(version);
+    text += '\n';
+    for (Field const& field : fields()) {
+        text += formatNumber(settings.*field.member);
+        text += '\n';
+    }
+    return text;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t const written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes the whole text and flushes it to disk before closing, so that the
+// rename that follows can never publish a file whose data is not yet stored.
+bool writeDurably(std::filesystem::path const& path, std::string_view text)
+{
+    int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, text);
+    if (ok) {
+        int result = 0;
+        do
+            result = ::fsync(fd);
+        while (result != 0 && errno == EINTR);
+        ok = result == 0;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool parseVersion(std::string_view token, int& value)
+{
+    auto const result = std::from_chars(token.data(), token.data() + token.size(), value);
+    return result.ec == std::errc{} && result.ptr == token.data() + token.size();
+}
+
+} // namespace
+
+void saveSettings(std::filesystem::path const& path, Settings const& settings)
+{
+    settings.validate();
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    if (!writeDurably(temporary, fileText(settings)))
+        throw std::runtime_error("Cannot write settings");
+    replaceFile(temporary, path);
+}
+
+Settings loadSettings(std::filesystem::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    TokenReader reader(in);
+    std::string token;
+    int fileVersion = 0;
+    if (!in || !reader.next(token) || token != magic || !reader.next(token) || !parseVersion(token, fileVersion) ||
+        fileVersion < 1 || fileVersion > version)
+        throw std::runtime_error("Invalid settings file");
+
+    Settings settings;
+    std::size_t const count = valueCounts[fileVersion - 1];
+    for (std::size_t k = 0; k < count; ++k) {
+        double value = 0.0;
+        if (!reader.next(token) || !parseNumber(token, value))
+            throw std::runtime_error("Incomplete settings");
+        settings.*fields()[k].member = value;
+    }
+    if (reader.next(token))
+        throw std::runtime_error("Unexpected settings data");
+    settings.validate();
+    return settings;
+}
+
+} // namespace ombrel

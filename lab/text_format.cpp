@@ -1,0 +1,67 @@
+#include "lab/text_format.h"
+
+#include <array>
+#include <charconv>
+#include <system_error>
+
+namespace ombrel {
+
+namespace {
+
+bool space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::string formatNumber(double value)
+{
+    // The longest result, "-2.2250738585072014e-308", has 24 characters.
+    std::array<char, 32> buffer{};
+    auto const result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 17);
+    return std::string(buffer.data(), result.ptr);
+}
+
+bool parseNumber(std::string_view token, double& value)
+{
+    // from_chars refuses a leading plus, which is still a plain number.
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
+        token.remove_prefix(1);
+    // from_chars also takes "inf" and "nan"; a file holds decimal numbers only.
+    std::size_t const start = !token.empty() && token[0] == '-' ? 1 : 0;
+    if (start >= token.size() || !(digit(token[start]) || token[start] == '.'))
+        return false;
+    double parsed = 0.0;
+    auto const result = std::from_chars(token.data(), token.data() + token.size(), parsed, std::chars_format::general);
+    if (result.ec != std::errc{} || result.ptr != token.data() + token.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool TokenReader::next(std::string& token)
+{
+    token.clear();
+    std::streambuf* const buffer = in_.rdbuf();
+    if (buffer == nullptr)
+        return false;
+    using Traits = std::streambuf::traits_type;
+    // A file buffer reports a read error (a folder opened as a file, a
+    // failing disk) by throwing; to the reader it is the end of the data.
+    try {
+        int c = buffer->sgetc();
+        while (c != Traits::eof() && space(c))
+            c = buffer->snextc();
+        while (c != Traits::eof() && !space(c)) {
+            token.push_back(Traits::to_char_type(c));
+            c = buffer->snextc();
+        }
+    } catch (std::ios_base::failure const&) {
+        token.clear();
+        return false;
+    }
+    return !token.empty();
+}
+
+} // namespace ombrel
