@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cmath>
+
+#include "physics/physics.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr double cellScale = 0.03125; // 32 m cells
+constexpr double registrationMargin = 0.015;
+
+// Coordinates beyond this cannot be turned into cell numbers safely; the
+// grid leaves such boxes to the linear scan.
+constexpr double gridReach = 1e15;
+
+bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) <= gridReach; }
+
+bool onGrid(Box const& b)
+{
+    return onGrid(b.min.x) && onGrid(b.min.y) && onGrid(b.min.z) && onGrid(b.max.x) && onGrid(b.max.y) &&
+           onGrid(b.max.z);
+}
+
+std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v * cellScale)); }
+
+bool samePose(Physics::GridEntry const& e, MatterPiece const& p)
+{
+    return e.center == p.center && e.halfExtents == p.halfExtents && e.orientation == p.orientation;
+}
+
+} // namespace
+
+std::uint64_t Physics::gridKey(std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    constexpr std::uint64_t prime = 0x100000001b3u;
+    std::uint64_t d = (static_cast<std::uint64_t>(x) ^ 0x14650fb0739d0383u) * prime;
+    d = (static_cast<std::uint64_t>(y) ^ d ^ (d >> 32)) * prime;
+    d = (static_cast<std::uint64_t>(z) ^ d ^ (d >> 32)) * prime;
+    return d ^ (d >> 32);
+}
+
+void Physics::rebuildGrid()
+{
+    gridEntries.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        MatterPiece const& piece = pieces[i];
+        GridEntry& entry = gridEntries[i];
+        if (entry.alive == piece.alive && (!piece.alive || samePose(entry, piece))) continue;
+
+        std::uint32_t const id = piece.id;
+        // Each registration appended the id once per listed key, so taking one
+        // occurrence out per key removes them all. Recently moved pieces sit at
+        // the back of their cells, hence the backward search; order inside a
+        // cell is irrelevant because queries sort.
+        for (std::uint64_t key : entry.cells) {
+            auto found = grid.find(key);
+            if (found == grid.end()) continue;
+            std::vector<std::uint32_t>& ids = found->second;
+            for (std::size_t k = ids.size(); k-- > 0;) {
+                if (ids[k] == id) {
+                    ids[k] = ids.back();
+                    ids.pop_back();
+                    break;
+                }
+            }
+            if (ids.empty()) grid.erase(found);
+        }
+        entry.cells.clear();
+        entry.center = piece.center;
+        entry.halfExtents = piece.halfExtents;
+        entry.orientation = piece.orientation;
+        entry.alive = piece.alive;
+        if (!piece.alive) continue;
+
+        Box const b = piece.bounds();
+        Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
+                    b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
+        if (!onGrid(r)) continue; // found by no grid query; the linear scan still sees it
+        std::int64_t const x0 = cell(r.min.x), x1 = cell(r.max.x);
+        std::int64_t const y0 = cell(r.min.y), y1 = cell(r.max.y);
+        std::int64_t const z0 = cell(r.min.z), z1 = cell(r.max.z);
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy)
+                for (std::int64_t cz = z0; cz <= z1; ++cz) {
+                    std::uint64_t const key = gridKey(cx, cy, cz);
+                    grid[key].push_back(id);
+                    entry.cells.push_back(key);
+                }
+    }
+}
+
+std::vector<std::uint32_t> Physics::query(Box box) const
+{
+    std::vector<std::uint32_t> result;
+    Vec3 const d = box.max - box.min;
+    double const estimate = (d.x * cellScale + 2.0) * (d.y * cellScale + 2.0) * (d.z * cellScale + 2.0);
+    if (!onGrid(box) || estimate > 4096.0) {
+        for (MatterPiece const& piece : pieces)
+            if (piece.alive && overlaps(piece.bounds(), box)) result.push_back(piece.id);
+        return result;
+    }
+    std::int64_t const x0 = cell(box.min.x), x1 = cell(box.max.x);
+    std::int64_t const y0 = cell(box.min.y), y1 = cell(box.max.y);
+    std::int64_t const z0 = cell(box.min.z), z1 = cell(box.max.z);
+    for (std::int64_t cx = x0; cx <= x1; ++cx)
+        for (std::int64_t cy = y0; cy <= y1; ++cy)
+            for (std::int64_t cz = z0; cz <= z1; ++cz) {
+                auto found = grid.find(gridKey(cx, cy, cz));
+                if (found != grid.end()) result.insert(result.end(), found->second.begin(), found->second.end());
+            }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+} // namespace vesk

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "physics/events.h"
+#include "physics/exchange.h"
+#include "physics/matter.h"
+#include "physics/polyhedron.h"
+#include "physics/quaternion.h"
+#include "physics/vec3.h"
+
+namespace vesk {
+
+// The rigid-block world. Its members are public on purpose: the laboratory,
+// the ecology, the renderer and the terrain engine read and write them
+// directly. Working storage reused between calls is private.
+class Physics {
+public:
+    // One piece's registration in the spatial grid, as of its last rebuild.
+    struct GridEntry {
+        Vec3 center;
+        Vec3 halfExtents{0.0, 0.0, 0.0};
+        Quaternion orientation;
+        bool alive = false;
+        std::vector<std::uint64_t> cells;
+    };
+
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid; // cell key → ids
+    std::vector<GridEntry> gridEntries;                                 // index id - 1
+    double nextSlidingSound = 0.0;
+    std::vector<std::vector<std::uint64_t>> adjacency; // per piece: indices of its intact bonds
+    bool topologyDirty = true;
+    std::unordered_set<std::uint64_t> brokenPairs; // (smaller id << 32) | larger id
+    bool frozen = false;
+    double pendingFreezeTime = -1.0;
+    bool pendingFreeze = false;
+    std::vector<MatterPiece> pieces;
+    std::vector<Bond> bonds;
+    std::vector<Assembly> assemblies;
+    std::vector<CollisionSound> sounds;
+    std::uint64_t piecesSplit = 0;
+    std::uint64_t bondsBroken = 0;
+    std::uint64_t bondsFormed = 0;
+    std::uint64_t contactTests = 0;
+    double time = 0.0;
+    double lastImpactImpulse = 0.0;
+    double impulseToBodies = 0.0;
+    double impulseToGround = 0.0;
+    bool impactExhausted = false;
+    double groundLevel = -8.0;
+    Vec3 gravity{0.0, -9.80665, 0.0};
+    std::uint64_t fractureBudget = 256;
+    double linearDrag = 0.12;
+    double angularDrag = 2.4;
+    double contactLinearDamping = 2.0;
+    double contactAngularDamping = 12.0;
+    double motionDeadline = 10.0;
+    double lastFreezeTime = -1.0;
+    std::vector<ExternalCollider> colliders;
+    std::vector<ExternalImpulse> externalImpulses;
+
+    // --- pieces, bonds, counters (world.cpp) ---
+
+    // Appends the piece with id = count + 1 and mass from density 1200;
+    // 0 when the world is full.
+    std::uint32_t add(MatterPiece piece);
+    // Appends a bond when the two pieces touch face to face. The caller
+    // refreshes the topology.
+    void addBond(std::uint32_t first, std::uint32_t second);
+    void clear();
+    std::uint64_t movingPieceCount() const;
+    std::uint64_t aliveCount() const;
+    std::uint64_t awakeCount() const;
+    double totalMass() const;
+    bool validate() const;
+
+    // --- spatial grid and queries (grid.cpp, queries.cpp) ---
+
+    static std::uint64_t gridKey(std::int64_t x, std::int64_t y, std::int64_t z);
+    void rebuildGrid();
+    // Candidates that may meet the box: ascending ids without repeats.
+    std::vector<std::uint32_t> query(Box box) const;
+    TraceHit sweepBody(Polyhedron const& body, Vec3 displacement, double& depth) const;
+    TraceHit trace(Vec3 origin, Vec3 direction, double maxDistance) const;
+
+    // --- topology (topology.cpp) ---
+
+    void refreshTopology();
+    void rebuildAdjacency();
+    void refreshLoadPaths();
+    void rebuildAssemblies();
+
+    // --- history (compaction.cpp) ---
+
+    void compactHistory();
+    void reclaimHistoryIfNeeded();
+    void connectNew(std::uint32_t first);
+    void connectTouching();
+
+private:
+    // Working lists of the topology passes, kept to save reallocations.
+    std::vector<std::int32_t> depthScratch;
+    std::vector<std::uint32_t> orderScratch;
+    std::vector<double> loadScratch;
+    std::vector<std::uint8_t> visitedScratch;
+};
+
+} // namespace vesk

@@ -1,0 +1,102 @@
+#include <algorithm>
+#include <cmath>
+
+#include "physics/physics.h"
+
+namespace vesk {
+
+namespace {
+
+Vec3 lower(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vec3 upper(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+
+constexpr double segmentLength = 32.0; // one grid cell, so every segment's query box stays small
+
+// Outward normal of the face of the box nearest to a point on it.
+Vec3 faceNormal(MatterPiece const& piece, Vec3 point)
+{
+    Vec3 const l = piece.orientation.conjugate().rotate(point - piece.center);
+    Vec3 const h = piece.halfExtents;
+    double const e[3] = {std::fabs(std::fabs(l.x) - h.x), std::fabs(std::fabs(l.y) - h.y),
+                         std::fabs(std::fabs(l.z) - h.z)};
+    double const lk[3] = {l.x, l.y, l.z};
+    int axis = -1;
+    double best = 1e30;
+    for (int k = 0; k < 3; ++k) {
+        if (e[k] < best) {
+            best = e[k];
+            axis = k;
+        }
+    }
+    Vec3 local;
+    if (axis >= 0) {
+        double const sign = lk[axis] > 0.0 ? 1.0 : -1.0;
+        if (axis == 0) local.x = sign;
+        else if (axis == 1) local.y = sign;
+        else local.z = sign;
+    }
+    return piece.orientation.rotate(local);
+}
+
+} // namespace
+
+TraceHit Physics::sweepBody(Polyhedron const& body, Vec3 displacement, double& depth) const
+{
+    TraceHit result;
+    result.distance = 1.0;
+    depth = 0.0;
+    Box const b = body.bounds();
+    Vec3 const pad{0.001, 0.001, 0.001};
+    Box const swept{lower(b.min, b.min + displacement) - pad, upper(b.max, b.max + displacement) + pad};
+    for (std::uint32_t id : query(swept)) {
+        if (id > pieces.size()) continue; // a grid left stale by a shrunken list
+        MatterPiece const& piece = pieces[id - 1];
+        if (!piece.alive) continue;
+        SweepHit const s = sweepPolyhedra(body, displacement, piece);
+        if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {
+            result.hit = true;
+            result.piece = static_cast<std::int32_t>(id - 1);
+            result.distance = s.time;
+            result.point = body.center + displacement * s.time;
+            result.normal = s.normal;
+            depth = s.depth;
+        }
+    }
+    return result;
+}
+
+TraceHit Physics::trace(Vec3 origin, Vec3 direction, double maxDistance) const
+{
+    TraceHit result;
+    result.distance = maxDistance;
+    // An unbounded ray would be walked segment after segment for ever.
+    if (!std::isfinite(maxDistance) || maxDistance <= 0.0) return result;
+
+    std::vector<std::uint32_t> candidates;
+    Vec3 const pad{0.01, 0.01, 0.01};
+    for (double s = 0.0; s < maxDistance; s += segmentLength) {
+        Vec3 const a = origin + direction * s;
+        Vec3 const e = origin + direction * std::min(s + segmentLength, maxDistance);
+        std::vector<std::uint32_t> const ids = query(Box{lower(a, e) - pad, upper(a, e) + pad});
+        candidates.insert(candidates.end(), ids.begin(), ids.end());
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
+    for (std::uint32_t id : candidates) {
+        if (id > pieces.size()) continue;
+        MatterPiece const& piece = pieces[id - 1];
+        if (!piece.alive) continue;
+        double const t = tracePolyhedron(origin, direction, piece, result.distance);
+        if (t >= 0.0 && t < result.distance) {
+            result.hit = true;
+            result.piece = static_cast<std::int32_t>(id - 1);
+            result.distance = t;
+            result.point = origin + direction * t;
+            result.normal = faceNormal(piece, result.point);
+        }
+    }
+    return result;
+}
+
+} // namespace vesk
