@@ -100,6 +100,33 @@ public:
     void connectNew(std::uint32_t first);
     void connectTouching();
 
+    // --- time step and motion window (step.cpp, motion_window.cpp, impulses.cpp) ---
+
+    // Advances the world by dt; ignored (apart from emptying externalImpulses)
+    // unless dt is finite and positive.
+    void step(double dt);
+    // Ignored when the vector's length is not finite.
+    void setGravity(Vec3 gravity);
+    // A negative index means the static world; an index past the list is refused.
+    void applyAssemblyImpulse(int assembly, Vec3 impulse, Vec3 point, bool wake);
+    // Moves the member pieces rigidly after the assembly's centre or motion changed.
+    void updateMembers(Assembly& assembly, Vec3 previousCenter, Quaternion rotation);
+    // An outside push on a piece; wakes its assembly, briefly even when frozen.
+    void contactImpulse(std::uint32_t piece, Vec3 impulse, Vec3 point);
+    void expireMotion();
+    void stopMotion();
+    void beginWeaponImpact();
+
+    // --- impacts and fracture (impact.cpp) ---
+
+    static double stressAt(Impact const& impact, double distance);
+    void impact(std::uint32_t id, Impact const& impact);
+    void blast(Vec3 center, double energy, double radius);
+
+    // --- collision sounds (sounds.cpp) ---
+
+    void emitSound(MatterPiece const& piece, Vec3 position, double strength, bool fractured, double impulse);
+
 private:
     // Working lists of the topology passes, kept to save reallocations.
     std::vector<std::int32_t> depthScratch;
