@@ -19,7 +19,13 @@ bool near(Box const& b)
            std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
 }
 
-std::int64_t cellOf(double v) { return static_cast<std::int64_t>(std::floor(v / cellSize)); }
+// Floor without a library call; callers keep v within reach.
+std::int64_t cellOf(double v)
+{
+    double const scaled = v / cellSize;
+    auto const truncated = static_cast<std::int64_t>(scaled);
+    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
+}
 
 std::uint64_t bucketKey(std::int64_t x, std::int64_t y, std::int64_t z)
 {
