@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "earth/hash.h"
+#include "physics/physics.h"
+#include "tests/physics/world_pieces.h"
+
+namespace vesk {
+namespace {
+
+using testing::block;
+using Ids = std::vector<std::uint32_t>;
+
+Box around(Vec3 c, double r) { return {c - Vec3{r, r, r}, c + Vec3{r, r, r}}; }
+
+TEST(PhysicsGrid, RegistersPiecesWithinTheMarginOfABoundaryInBothCells)
+{
+    struct Case {
+        char const* name;
+        double center;   // x of a cube of half extent 0.5
+        Box probe;       // lies in one neighbouring cell only
+        bool seen;
+    } const cases[] = {
+        {"1 cm short of x = 32", 31.49, {{32.5, 0.1, 0.1}, {33, 0.2, 0.2}}, true},
+        {"2 cm short of x = 32", 31.48, {{32.5, 0.1, 0.1}, {33, 0.2, 0.2}}, false},
+        {"1 cm past x = 0", 0.51, {{-2, 0.1, 0.1}, {-1, 0.2, 0.2}}, true},
+        {"2 cm past x = 0", 0.52, {{-2, 0.1, 0.1}, {-1, 0.2, 0.2}}, false},
+    };
+    for (Case const& c : cases) {
+        Physics world;
+        world.add(block({c.center, 16, 16}));
+        world.rebuildGrid();
+        Box probe = c.probe;
+        probe.min.y = probe.min.z = 16;
+        probe.max.y = probe.max.z = 17;
+        EXPECT_EQ(world.query(probe), c.seen ? Ids{1} : Ids{}) << c.name;
+        EXPECT_EQ(world.query(around({c.center, 16, 16}, 0.1)), Ids{1}) << c.name;
+    }
+}
+
+TEST(PhysicsGrid, StaysLazyUntilRebuilt)
+{
+    Physics world;
+    world.add(block({0, 0, 0}));
+    Box const here = around({0, 0, 0}, 1);
+    Box const there = around({100, 0, 0}, 1);
+    EXPECT_TRUE(world.query(here).empty());
+    world.rebuildGrid();
+    EXPECT_EQ(world.query(here), Ids{1});
+
+    world.pieces[0].center = {100, 0, 0}; // moved behind the grid's back
+    EXPECT_EQ(world.query(here), Ids{1});
+    EXPECT_TRUE(world.query(there).empty());
+    world.rebuildGrid();
+    EXPECT_TRUE(world.query(here).empty());
+    EXPECT_EQ(world.query(there), Ids{1});
+
+    world.pieces[0].alive = false;
+    EXPECT_EQ(world.query(there), Ids{1}); // candidates, not overlaps
+    world.rebuildGrid();
+    EXPECT_TRUE(world.query(there).empty());
+    EXPECT_TRUE(world.grid.empty());
+}
+
+TEST(PhysicsGrid, OnlyVeryLargeBoxesScanTheList)
+{
+    // Piece 1 died after registration (the grid still lists it); piece 2 was
+    // added after the last rebuild (only the scan sees it).
+    struct Case {
+        Vec3 size;
+        bool scans;
+    } const cases[] = {
+        {{200, 200, 200}, false},
+        {{1000, 1000, 50}, false},
+        {{1000, 1000, 100}, true},
+    };
+    for (Case const& c : cases) {
+        Physics world;
+        world.add(block({0, 0, 0}));
+        world.rebuildGrid();
+        world.pieces[0].alive = false;
+        world.add(block({3, 0, 0}));
+        Box const box{c.size * -0.5, c.size * 0.5};
+        EXPECT_EQ(world.query(box), c.scans ? Ids{2} : Ids{1}) << c.size.x << "x" << c.size.y << "x" << c.size.z;
+    }
+}
+
+TEST(PhysicsGrid, NonFiniteCoordinatesStayOffTheGrid)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    Physics world;
+    world.add(block({0, 0, 0}));
+    world.add(block({50, 0, 0}));
+    world.rebuildGrid();
+
+    world.pieces[0].center = {nan, 0, 0};
+    world.pieces[1].center = {50, inf, 0};
+    world.add(block({1e300, 0, 0}));
+    world.rebuildGrid();
+    EXPECT_TRUE(world.grid.empty()); // both left their old cells, nobody entered new ones
+    for (Physics::GridEntry const& entry : world.gridEntries) EXPECT_TRUE(entry.cells.empty());
+
+    world.pieces[0].center = {0, 0, 0};
+    world.pieces[1].center = {50, 0, 0};
+    world.rebuildGrid();
+    EXPECT_EQ(world.query(around({0, 0, 0}, 1)), Ids{1});
+    // Boxes with a non-finite bound take the exact scan.
+    EXPECT_EQ(world.query({{-inf, -1, -1}, {2, 1, 1}}), Ids{1});
+    EXPECT_EQ(world.query({{-inf, -inf, -inf}, {inf, inf, inf}}), (Ids{1, 2, 3}));
+    EXPECT_TRUE(world.query({{nan, 0, 0}, {1, 1, 1}}).empty());
+    EXPECT_EQ(world.query(around({1e300, 0, 0}, 1)), Ids{3});
+}
+
+// The grid must never lose a piece: after each rebuild every brute-force
+// overlap is among the candidates, and cells hold nothing stale.
+TEST(PhysicsGrid, QueriesCoverBruteForceOverlapsAcrossRebuilds)
+{
+    Physics world;
+    std::uint32_t seed = 1;
+    auto draw = [&seed](double lo, double hi) { return lo + (hi - lo) * randomUnit(seed++); };
+    for (int i = 0; i < 300; ++i) {
+        MatterPiece piece = block({draw(-70, 70), draw(-70, 70), draw(-70, 70)},
+                                  {draw(0.1, 3), draw(0.1, 3), draw(0.1, 20)});
+        Quaternion q{draw(-1, 1), draw(-1, 1), draw(-1, 1), draw(-1, 1)};
+        double const n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+        piece.orientation = {q.w / n, q.x / n, q.y / n, q.z / n};
+        world.add(piece);
+    }
+    for (int round = 0; round < 4; ++round) {
+        world.rebuildGrid();
+
+        std::size_t registered = 0;
+        for (auto const& [key, ids] : world.grid) registered += ids.size();
+        std::size_t listed = 0;
+        for (std::size_t i = 0; i < world.pieces.size(); ++i) {
+            listed += world.gridEntries[i].cells.size();
+            if (!world.pieces[i].alive) {
+                EXPECT_TRUE(world.gridEntries[i].cells.empty());
+            }
+        }
+        EXPECT_EQ(registered, listed);
+
+        for (int q = 0; q < 200; ++q) {
+            Vec3 const c{draw(-80, 80), draw(-80, 80), draw(-80, 80)};
+            Vec3 const h{draw(0, 10), draw(0, 10), draw(0, 10)};
+            Box const box{c - h, c + h};
+            Ids const found = world.query(box);
+            ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
+            ASSERT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end());
+            for (MatterPiece const& piece : world.pieces) {
+                if (!piece.alive || !overlaps(piece.bounds(), box)) continue;
+                EXPECT_TRUE(std::binary_search(found.begin(), found.end(), piece.id))
+                    << "round " << round << " piece " << piece.id;
+            }
+        }
+        // Move a third, kill a few, revive some, append more.
+        for (MatterPiece& piece : world.pieces) {
+            double const r = draw(0, 1);
+            if (r < 0.3) {
+                piece.center += Vec3{draw(-40, 40), draw(-5, 5), draw(-40, 40)};
+            } else if (r < 0.35) {
+                piece.alive = !piece.alive;
+            } else if (r < 0.4) {
+                piece.halfExtents.y *= 2;
+            }
+        }
+        for (int i = 0; i < 20; ++i) world.add(block({draw(-70, 70), draw(-70, 70), draw(-70, 70)}));
+    }
+}
+
+} // namespace
+} // namespace vesk
