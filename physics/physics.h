@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "physics/contact_grid.h"
 #include "physics/events.h"
 #include "physics/exchange.h"
 #include "physics/matter.h"
@@ -128,6 +130,44 @@ public:
     void emitSound(MatterPiece const& piece, Vec3 position, double strength, bool fractured, double impulse);
 
 private:
+    // The resting frame of one step: up against gravity and two horizontal
+    // axes; all zero without gravity.
+    struct RestFrame {
+        Vec3 up;
+        Vec3 t1;
+        Vec3 t2;
+    };
+
+    // What one step's contact passes learnt about one assembly.
+    struct ContactRecord {
+        bool touched = false;
+        bool hardHit = false;
+        Vec3 normalSum;          // first pass, from the assembly towards its partners
+        double lightShare = 0.0; // largest partner share of the mass over hard hits
+        double frictionSum = 0.0;
+        Box support{{1e30, 1e30, 1e30}, {-1e30, -1e30, -1e30}}; // resting coordinates
+    };
+
+    void freezeAll();
+    void integrateAssembly(Assembly& assembly, double h);
+    void sweepColliders(Assembly& assembly, Vec3 previousCenter);
+    void gatherContactCandidates(Box box, std::vector<std::uint32_t>& out);
+    void contactPass(int pass, double h, RestFrame const& frame);
+    void restAssemblies(double h, RestFrame const& frame);
+    void slidingSounds();
+    void bondByRest();
+
+    // Working storage of the step, kept to save reallocations.
+    std::vector<ContactRecord> contactRecords;
+    std::vector<std::pair<std::uint32_t, Impact>> impactQueue; // at most 2 per step
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stickList; // at most 16 per step
+    std::vector<Box> colliderBounds;
+    std::vector<Polyhedron> memberBoxes;
+    std::vector<std::uint32_t> candidateScratch;
+    std::vector<std::uint32_t> fineScratch;
+    std::vector<std::uint64_t> keyScratch;
+    ContactGrid contactGrid;
+
     // Working lists of the topology passes, kept to save reallocations.
     std::vector<std::int32_t> depthScratch;
     std::vector<std::uint32_t> orderScratch;
