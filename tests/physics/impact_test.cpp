@@ -305,6 +305,101 @@ TEST(Impact, MissingOrDeadPieceIsIgnored)
     }
 }
 
+Vec3 momentum(Physics const& world)
+{
+    Vec3 sum;
+    for (MatterPiece const& p : world.pieces)
+        if (p.alive) sum += p.velocity * p.mass;
+    return sum;
+}
+
+TEST(Impact, OpeningBlowWakesWhatItWeighsAndHandsOutTheWholeImpulse)
+{
+    struct Case {
+        double impulse;
+        std::size_t assemblies; // the strong blow breaks the bond between the two
+    };
+    for (Case const c : {Case{150.0, 1}, Case{1e4, 2}}) {
+        Physics world;
+        addRow(world, 2, true);
+        world.time = 12.0;
+        world.refreshTopology();
+        ASSERT_TRUE(world.frozen);
+        Vec3 const j{0.0, c.impulse, 0.0};
+        world.impact(1, blow({0.0, 0.5, 0.0}, j, 0.5, 0.5, true)); // too little energy to split
+        EXPECT_FALSE(world.frozen);
+        EXPECT_EQ(world.motionDeadline, 22.0);
+        ASSERT_EQ(world.assemblies.size(), c.assemblies);
+        for (Assembly const& a : world.assemblies) EXPECT_FALSE(a.asleep);
+        for (MatterPiece const& p : world.pieces) {
+            EXPECT_FALSE(p.asleep);
+            EXPECT_EQ(p.touchedAt, 12.0);
+        }
+        EXPECT_NEAR(length(momentum(world) - j), 0.0, c.impulse * 1e-12);
+        EXPECT_NEAR(world.impulseToBodies, c.impulse, c.impulse * 1e-12);
+        EXPECT_EQ(world.lastImpactImpulse, c.impulse);
+        EXPECT_EQ(world.impulseToGround, 0.0);
+        ASSERT_EQ(world.sounds.size(), 1u);
+        EXPECT_FALSE(world.sounds[0].fractured);
+    }
+}
+
+TEST(Impact, ShareOfAnAnchoredPieceGoesToTheGroundButCountsAsHandedOut)
+{
+    // The blow on piece 2's top breaks its bond to the anchored piece 1.
+    // Weights: 1 / (0.5 / 0.5 + 1)² = 0.25 for piece 1, 1 for piece 2.
+    Physics world;
+    world.add(block({0.0, 0.0, 0.0}, {0.5, 0.5, 0.5}, true));
+    world.add(block({1.0, 0.0, 0.0}));
+    world.connectNew(1);
+    Vec3 const j{0.0, 1e4, 0.0};
+    world.impact(2, blow({1.0, 0.5, 0.0}, j, 0.0, 0.5, true));
+    EXPECT_EQ(world.bondsBroken, 1u);
+    EXPECT_NEAR(world.impulseToGround, 1e4 * 0.2, 1e-6);
+    EXPECT_NEAR(world.impulseToBodies, 1e4, 1e-6);
+    EXPECT_NEAR(world.pieces[1].velocity.y, 1e4 * 0.8 / 1200.0, 1e-9);
+    EXPECT_EQ(world.pieces[0].velocity, Vec3{});
+}
+
+TEST(Impact, LooseDebrisOfAStandingStructureIsKickedOffTheStruckFace)
+{
+    // A post (piece 2) on a slab (piece 1) is struck on its top. The cut at
+    // 0.65 of the half extent frees a cap of half height 0.175 (420 kg); the
+    // bond at the cut breaks, the lower part stays on the slab. With 0.5 J
+    // left the cap gets sqrt(2 × 420 × 0.15 × 0.5) straight up, but only
+    // while the slab is anchored.
+    for (bool anchored : {true, false}) {
+        Physics world;
+        world.add(block({0.0, -0.5, 0.0}, {2.0, 0.5, 2.0}, anchored));
+        world.add(block({0.0, 1.0, 0.0}, {0.5, 1.0, 0.5}));
+        world.connectNew(1);
+        world.impact(2, blow({0.0, 2.0, 0.0}, {0.0, -1e4, 0.0}, 2.0, 0.1));
+        ASSERT_EQ(world.piecesSplit, 1u);
+        ASSERT_EQ(world.pieces.size(), 4u);
+        MatterPiece const& lower = world.pieces[2];
+        MatterPiece const& cap = world.pieces[3];
+        EXPECT_NEAR(cap.halfExtents.y, 0.175, 1e-12);
+        EXPECT_EQ(world.bondsBroken, 1u);
+        EXPECT_EQ(lower.supported, anchored);
+        EXPECT_FALSE(cap.supported);
+        EXPECT_EQ(lower.velocity, Vec3{});
+        double const kick = std::sqrt(2.0 * 420.0 * 0.15 * 0.5);
+        if (anchored) {
+            EXPECT_NEAR(cap.velocity.y, kick / 420.0, 1e-9);
+            EXPECT_NEAR(cap.velocity.x, 0.0, 1e-15);
+            EXPECT_NEAR(world.impulseToGround, kick, 1e-9);
+        } else {
+            EXPECT_EQ(cap.velocity, Vec3{});
+            EXPECT_EQ(world.impulseToGround, 0.0);
+        }
+        EXPECT_EQ(world.impulseToBodies, 0.0); // the blow did not open the window
+        ASSERT_EQ(world.sounds.size(), 1u);
+        EXPECT_TRUE(world.sounds[0].fractured);
+        EXPECT_EQ(world.sounds[0].strength, 2.0);
+        EXPECT_EQ(world.sounds[0].position, (Vec3{0.0, 2.0, 0.0}));
+    }
+}
+
 // --- properties over random blows on small bonded piles ---
 
 Vec3 randomVec(std::uint32_t seed, double scale)
