@@ -197,17 +197,44 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         if (!pieces[bond.first - 1].alive || !pieces[bond.second - 1].alive) bond.intact = false;
 
     // Glue each fragment to what it touches; pairs of fragments are tried
-    // once, from the lower id.
-    for (std::uint32_t f : fragments) {
-        if (!pieces[f - 1].alive) continue;
-        Box box = pieces[f - 1].bounds();
-        Vec3 const pad{0.04, 0.04, 0.04};
-        box.min -= pad;
-        box.max += pad;
-        for (std::uint32_t other : query(box)) {
-            if (other == f || other > pieces.size() || !pieces[other - 1].alive) continue;
-            if (other > initialCount && other < f) continue;
-            addBond(f, other);
+    // once, from the lower id. Face contact needs bounds within 0.035 of
+    // each other, so a piece whose bounds miss a fragment's bounds grown by
+    // 0.04 cannot bond to it: one query over all fragments, filtered by
+    // bounds, tries the same pieces in the same order as a query per
+    // fragment, without testing every piece of each 32 m cell against each.
+    Vec3 const pad{0.04, 0.04, 0.04};
+    Box reachOfAll{{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
+    std::vector<Box> reachOf(fragments.size());
+    bool anyFragment = false;
+    for (std::size_t k = 0; k < fragments.size(); ++k) {
+        if (!pieces[fragments[k] - 1].alive) continue;
+        Box const b = pieces[fragments[k] - 1].bounds();
+        reachOf[k] = Box{b.min - pad, b.max + pad};
+        reachOfAll.min = {std::min(reachOfAll.min.x, reachOf[k].min.x), std::min(reachOfAll.min.y, reachOf[k].min.y),
+                          std::min(reachOfAll.min.z, reachOf[k].min.z)};
+        reachOfAll.max = {std::max(reachOfAll.max.x, reachOf[k].max.x), std::max(reachOfAll.max.y, reachOf[k].max.y),
+                          std::max(reachOfAll.max.z, reachOf[k].max.z)};
+        anyFragment = true;
+    }
+    if (anyFragment) {
+        std::vector<std::uint32_t> near;
+        std::vector<Box> nearBounds;
+        for (std::uint32_t other : query(reachOfAll)) {
+            if (other > pieces.size() || !pieces[other - 1].alive) continue;
+            Box const b = pieces[other - 1].bounds();
+            if (!overlaps(reachOfAll, b)) continue;
+            near.push_back(other);
+            nearBounds.push_back(b);
+        }
+        for (std::size_t k = 0; k < fragments.size(); ++k) {
+            std::uint32_t const f = fragments[k];
+            if (!pieces[f - 1].alive) continue;
+            for (std::size_t n = 0; n < near.size(); ++n) {
+                std::uint32_t const other = near[n];
+                if (other == f || (other > initialCount && other < f)) continue;
+                if (!overlaps(reachOf[k], nearBounds[n])) continue;
+                addBond(f, other);
+            }
         }
     }
 

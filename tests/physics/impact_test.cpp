@@ -249,12 +249,13 @@ TEST(Impact, FragmentsAreGluedToTheirNeighboursAndCutBondsBreak)
     // splits it across z; both halves glue to N (bond points about 1 from
     // the blow, below the threshold) and to each other (0.5 from the blow,
     // above it).
+    // The shared face lies on a boundary of the 32 m grid cells.
     Physics world;
-    world.add(block({-1.0, 0.0, 0.0}));
-    world.add(block({0.0, 0.0, 0.0}));
+    world.add(block({31.5, 0.0, 0.0}));
+    world.add(block({32.5, 0.0, 0.0}));
     world.connectNew(1);
     ASSERT_EQ(world.bonds.size(), 1u);
-    world.impact(2, blow({0.5, 0.0, 0.0}, {-2e4, 0.0, 0.0}, 2.0, 0.1));
+    world.impact(2, blow({33.0, 0.0, 0.0}, {-2e4, 0.0, 0.0}, 2.0, 0.1));
     ASSERT_EQ(world.piecesSplit, 1u);
     EXPECT_FALSE(world.bonds[0].intact); // its end died: not counted
     EXPECT_EQ(world.bondsBroken, 1u);
