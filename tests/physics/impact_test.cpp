@@ -401,6 +401,27 @@ TEST(Impact, LooseDebrisOfAStandingStructureIsKickedOffTheStruckFace)
     }
 }
 
+TEST(Impact, HardHitDuringAStepCracksThePieceWithoutOpeningTheWindow)
+{
+    // A cube reaching an anchored floor at 180 m/s within one step: the
+    // contact impulse over the step and the cube's smallest face pass the
+    // pressure at which the step queues a blow, and the blow cracks it.
+    Physics world;
+    world.add(block({0.0, -5.0, 0.0}, {5.0, 5.0, 5.0}, true));
+    MatterPiece cube = block({0.0, 3.45, 0.0});
+    cube.velocity = {0.0, -180.0, 0.0};
+    world.add(cube);
+    world.step(1.0 / 60.0);
+    EXPECT_GE(world.piecesSplit, 1u);
+    EXPECT_FALSE(world.pieces[1].alive);
+    EXPECT_EQ(world.motionDeadline, 10.0);
+    EXPECT_EQ(world.impulseToBodies, 0.0);
+    bool fractureHeard = false;
+    for (CollisionSound const& sound : world.sounds) fractureHeard = fractureHeard || sound.fractured;
+    EXPECT_TRUE(fractureHeard);
+    EXPECT_TRUE(world.validate());
+}
+
 // --- properties over random blows on small bonded piles ---
 
 Vec3 randomVec(std::uint32_t seed, double scale)
