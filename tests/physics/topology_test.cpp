@@ -69,14 +69,20 @@ TEST(PhysicsLoadPaths, LoadSplitsByBondArea)
 TEST(PhysicsLoadPaths, SidewaysBondCarriesShearAndLever)
 {
     // A cube glued to the side of an anchored wall: σ = 0, τ = share / area,
-    // plus the lever 0.5 m × share × 0.12.
-    Physics world;
-    world.add(block({0, 0, 0}, {0.5, 3, 3}, true));
-    world.add(block({1, 0, 0}));
-    world.bonds.push_back(manualBond(1, 2, 1, {0.5, 0, 0}, {1, 0, 0}));
-    world.refreshTopology();
+    // plus the 0.5 m lever × share / k × 0.12, with k = area·√area past 1 m².
     double const w = 1200 * g;
-    EXPECT_NEAR(world.bonds[0].stress, w + 0.5 * w * 0.12, 1e-6);
+    struct Case {
+        double area;
+        double stress;
+    } const cases[] = {{1, w + 0.5 * w * 0.12}, {0.25, w / 0.25 + 0.5 * w / 0.25 * 0.12}, {4, w / 4 + 0.5 * w / 8 * 0.12}};
+    for (Case const& c : cases) {
+        Physics world;
+        world.add(block({0, 0, 0}, {0.5, 3, 3}, true));
+        world.add(block({1, 0, 0}));
+        world.bonds.push_back(manualBond(1, 2, c.area, {0.5, 0, 0}, {1, 0, 0}));
+        world.refreshTopology();
+        EXPECT_NEAR(world.bonds[0].stress, c.stress, 1e-6) << c.area;
+    }
 }
 
 TEST(PhysicsLoadPaths, ABreakFreesPiecesIntoAnAssemblyInTheSameRefresh)
