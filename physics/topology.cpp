@@ -20,6 +20,30 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
 
 std::uint32_t otherEnd(Bond const& bond, std::uint32_t id) { return bond.first == id ? bond.second : bond.first; }
 
+// The angular velocity whose angular momentum is L under the full inertia
+// tensor: diagonal `inertia`, products of inertia `products` (xy, xz, yz).
+// Dividing by the diagonal alone would turn a rigid spin about an
+// off-diagonal axis into a faster one at every refresh, so a body refreshed
+// every tick would spin up without bound. Without products (a lone piece,
+// pieces in a row along an axis) it is the plain division.
+Vec3 spinFromMomentum(Vec3 L, Vec3 inertia, Vec3 products)
+{
+    if (products == Vec3{})
+        return {L.x / inertia.x, L.y / inertia.y, L.z / inertia.z};
+    // Symmetric tensor [[a, -p, -q], [-p, b, -r], [-q, -r, c]], solved by its adjugate.
+    double const a = inertia.x, b = inertia.y, c = inertia.z;
+    double const p = products.x, q = products.y, r = products.z;
+    double const c00 = b * c - r * r;
+    double const c01 = p * c + q * r;
+    double const c02 = p * r + q * b;
+    double const c11 = a * c - q * q;
+    double const c12 = a * r + p * q;
+    double const c22 = a * b - p * p;
+    double const det = a * c00 - p * c01 - q * c02;
+    return {(c00 * L.x + c01 * L.y + c02 * L.z) / det, (c01 * L.x + c11 * L.y + c12 * L.z) / det,
+            (c02 * L.x + c12 * L.y + c22 * L.z) / det};
+}
+
 } // namespace
 
 void Physics::rebuildAdjacency()
@@ -165,6 +189,7 @@ void Physics::rebuildAssemblies()
         Vec3 const velocity = momentum / mass;
 
         Vec3 inertia;
+        Vec3 products;
         Vec3 angular;
         double activeSince = 0.0;
         bool asleep = true;
@@ -179,6 +204,7 @@ void Physics::rebuildAssemblies()
             inertia.x += mi * (d.y * d.y + d.z * d.z) + ox;
             inertia.y += mi * (d.x * d.x + d.z * d.z) + oy;
             inertia.z += mi * (d.x * d.x + d.y * d.y) + oz;
+            products += Vec3{d.x * d.y, d.x * d.z, d.y * d.z} * mi;
             Vec3 const w = piece.angularVelocity;
             angular += cross(d, (piece.velocity - velocity) * mi) + Vec3{ox * w.x, oy * w.y, oz * w.z};
             activeSince = std::max(activeSince, piece.touchedAt);
@@ -187,7 +213,7 @@ void Physics::rebuildAssemblies()
 
         assembly.center = center;
         assembly.velocity = velocity;
-        assembly.angularVelocity = {angular.x / inertia.x, angular.y / inertia.y, angular.z / inertia.z};
+        assembly.angularVelocity = spinFromMomentum(angular, inertia, products);
         assembly.inertia = inertia;
         assembly.mass = mass;
         assembly.restTime = 0.0;

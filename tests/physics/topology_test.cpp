@@ -162,6 +162,32 @@ TEST(PhysicsAssemblies, CarryMomentumAndInertiaOfTheirPieces)
     EXPECT_EQ(a.restTime, 0.0);
 }
 
+TEST(PhysicsAssemblies, ARigidSpinSurvivesRepeatedRefreshes)
+{
+    // Two cubes bonded across a diagonal: their products of inertia are not
+    // zero, so the spin must be recovered from the full tensor, or every
+    // refresh would speed it up.
+    for (Vec3 const spin : {Vec3{1, 0, 0}, Vec3{0.3, -0.7, 0.2}}) {
+        Physics world;
+        world.add(block({0, 0, 0}));
+        world.add(block({1, 1, 0}));
+        world.bonds.push_back(manualBond(1, 2, 1.0, {0.5, 0.5, 0}, {1, 0, 0}));
+        world.refreshTopology();
+        ASSERT_EQ(world.assemblies.size(), 1u);
+        world.assemblies[0].angularVelocity = spin;
+        world.updateMembers(world.assemblies[0], world.assemblies[0].center, Quaternion{});
+        for (int i = 0; i < 200; ++i) {
+            world.refreshTopology();
+            world.updateMembers(world.assemblies[0], world.assemblies[0].center, Quaternion{});
+        }
+        Vec3 const after = world.assemblies[0].angularVelocity;
+        EXPECT_NEAR(after.x, spin.x, 1e-12);
+        EXPECT_NEAR(after.y, spin.y, 1e-12);
+        EXPECT_NEAR(after.z, spin.z, 1e-12);
+        EXPECT_EQ(world.assemblies[0].velocity, (Vec3{}));
+    }
+}
+
 TEST(PhysicsAssemblies, ALonePieceKeepsItsMotion)
 {
     Physics world;
