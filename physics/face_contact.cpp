@@ -70,4 +70,30 @@ double boxDistance(Vec3 point, MatterPiece const& piece)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+Vec3 nearestFaceNormal(MatterPiece const& piece, Vec3 point, bool onMidPlanePositive)
+{
+    Vec3 const l = piece.orientation.conjugate().rotate(point - piece.center);
+    Vec3 const h = piece.halfExtents;
+    double const e[3] = {std::fabs(std::fabs(l.x) - h.x), std::fabs(std::fabs(l.y) - h.y),
+                         std::fabs(std::fabs(l.z) - h.z)};
+    double const lk[3] = {l.x, l.y, l.z};
+    int axis = -1;
+    double best = 1e30;
+    for (int k = 0; k < 3; ++k) {
+        if (e[k] < best) {
+            best = e[k];
+            axis = k;
+        }
+    }
+    Vec3 local;
+    if (axis >= 0) {
+        bool const positive = onMidPlanePositive ? lk[axis] >= 0.0 : lk[axis] > 0.0;
+        double const sign = positive ? 1.0 : -1.0;
+        if (axis == 0) local.x = sign;
+        else if (axis == 1) local.y = sign;
+        else local.z = sign;
+    }
+    return piece.orientation.rotate(local);
+}
+
 } // namespace vesk

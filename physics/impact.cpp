@@ -19,32 +19,6 @@ constexpr double shortestSplit = 0.045;          // half extent below which a pi
 
 double falloffRadius(Impact const& impact) { return std::max(impact.radius, 0.02); }
 
-// Outward normal of the hit piece's face nearest to the blow.
-Vec3 faceNormal(MatterPiece const& piece, Vec3 point)
-{
-    Vec3 const l = piece.orientation.conjugate().rotate(point - piece.center);
-    Vec3 const h = piece.halfExtents;
-    double const e[3] = {std::fabs(std::fabs(l.x) - h.x), std::fabs(std::fabs(l.y) - h.y),
-                         std::fabs(std::fabs(l.z) - h.z)};
-    double const lk[3] = {l.x, l.y, l.z};
-    int axis = -1;
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        if (e[k] < best) {
-            best = e[k];
-            axis = k;
-        }
-    }
-    Vec3 local;
-    if (axis >= 0) {
-        double const sign = lk[axis] >= 0.0 ? 1.0 : -1.0;
-        if (axis == 0) local.x = sign;
-        else if (axis == 1) local.y = sign;
-        else local.z = sign;
-    }
-    return piece.orientation.rotate(local);
-}
-
 // Heaviest first, equal masses in the given (ascending id) order. A mass
 // that is not a number sorts last so the order stays strict.
 void sortHeaviestFirst(std::vector<std::uint32_t>& ids, std::vector<MatterPiece> const& pieces)
@@ -88,7 +62,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
     impulseToBodies = 0.0;
     lastImpactImpulse = length(blow.impulse);
 
-    Vec3 const normal = faceNormal(pieces[id - 1], blow.point);
+    Vec3 const normal = nearestFaceNormal(pieces[id - 1], blow.point, true);
 
     double const strength = stressAt(blow, 0.0) / fractureThreshold;
     double const reach = strength > 1.0 ? blow.radius * (std::sqrt(strength) - 1.0) : 0.0;

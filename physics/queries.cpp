@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/face_contact.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -11,32 +12,6 @@ Vec3 lower(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std
 Vec3 upper(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 
 constexpr double segmentLength = 32.0; // one grid cell, so every segment's query box stays small
-
-// Outward normal of the face of the box nearest to a point on it.
-Vec3 faceNormal(MatterPiece const& piece, Vec3 point)
-{
-    Vec3 const l = piece.orientation.conjugate().rotate(point - piece.center);
-    Vec3 const h = piece.halfExtents;
-    double const e[3] = {std::fabs(std::fabs(l.x) - h.x), std::fabs(std::fabs(l.y) - h.y),
-                         std::fabs(std::fabs(l.z) - h.z)};
-    double const lk[3] = {l.x, l.y, l.z};
-    int axis = -1;
-    double best = 1e30;
-    for (int k = 0; k < 3; ++k) {
-        if (e[k] < best) {
-            best = e[k];
-            axis = k;
-        }
-    }
-    Vec3 local;
-    if (axis >= 0) {
-        double const sign = lk[axis] > 0.0 ? 1.0 : -1.0;
-        if (axis == 0) local.x = sign;
-        else if (axis == 1) local.y = sign;
-        else local.z = sign;
-    }
-    return piece.orientation.rotate(local);
-}
 
 } // namespace
 
@@ -93,7 +68,7 @@ TraceHit Physics::trace(Vec3 origin, Vec3 direction, double maxDistance) const
             result.piece = static_cast<std::int32_t>(id - 1);
             result.distance = t;
             result.point = origin + direction * t;
-            result.normal = faceNormal(piece, result.point);
+            result.normal = nearestFaceNormal(piece, result.point, false);
         }
     }
     return result;

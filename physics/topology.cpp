@@ -236,21 +236,8 @@ void Physics::refreshTopology()
     rebuildAssemblies();
 
     frozen = false;
-    if (time + 1e-9 >= motionDeadline) {
-        for (Assembly& assembly : assemblies) {
-            assembly.asleep = true;
-            assembly.velocity = {};
-            assembly.angularVelocity = {};
-        }
-        for (MatterPiece& piece : pieces) {
-            piece.asleep = true;
-            piece.velocity = {};
-            piece.angularVelocity = {};
-        }
-        frozen = true;
-        pendingFreeze = false;
-        lastFreezeTime = motionDeadline;
-    }
+    if (time + 1e-9 >= motionDeadline)
+        freezeAll();
 
     rebuildGrid();
     topologyDirty = false;
