@@ -49,13 +49,14 @@ void Physics::gatherContactCandidates(Box box, std::vector<std::uint32_t>& out)
         out = query(box);
         return;
     }
+    fineScratch.clear();
+    contactGrid.gather(box, fineScratch);
+    if (fineScratch.empty()) return;
     keyScratch.clear();
     for (std::int64_t cx = cell(box.min.x); cx <= cell(box.max.x); ++cx)
         for (std::int64_t cy = cell(box.min.y); cy <= cell(box.max.y); ++cy)
             for (std::int64_t cz = cell(box.min.z); cz <= cell(box.max.z); ++cz)
                 keyScratch.push_back(gridKey(cx, cy, cz));
-    fineScratch.clear();
-    contactGrid.gather(box, fineScratch);
     for (std::uint32_t id : fineScratch) {
         if (id > gridEntries.size()) continue;
         std::vector<std::uint64_t> const& cells = gridEntries[id - 1].cells;

@@ -166,6 +166,7 @@ private:
     std::vector<std::uint32_t> candidateScratch;
     std::vector<std::uint32_t> fineScratch;
     std::vector<std::uint64_t> keyScratch;
+    std::vector<std::uint64_t> registrationScratch;
     ContactGrid contactGrid;
 
     // Working lists of the topology passes, kept to save reallocations.
