@@ -11,6 +11,11 @@ constexpr double cellScale = 1.0;           // cells per metre
 constexpr std::int64_t maxCellsPerAxis = 4; // larger pieces are tested against every box
 constexpr double reach = 1e12;              // beyond this, cell numbers are not trusted
 constexpr double refileDrift = 0.05;        // a piece that drifts further is filed again
+// Neighbourhoods are listed this much wider than the box asked for, and
+// trusted while the piece's box stays within the listed box narrowed by
+// twice the drift (what a neighbour may move) and a rounding allowance.
+constexpr double aroundWidth = 0.2;
+constexpr double aroundTrust = aroundWidth - 2.0 * refileDrift - 0.01;
 constexpr std::int64_t denseLimit = 1 << 20; // the most buckets kept as a plain array of cells
 
 bool near(Box const& b)
@@ -46,6 +51,12 @@ double drift(Box const& from, Box const& to)
                      std::fabs(to.max.y - from.max.y), std::fabs(to.max.z - from.max.z)});
 }
 
+bool inside(Box const& inner, Box const& outer)
+{
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
 } // namespace
 
 // Cell numbers are clamped into the span of the build. Clamping keeps the
@@ -79,6 +90,9 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces)
     serial = 0;
     slack = 0.0;
     looseIds.clear();
+    around.assign(n, Around{});
+    aroundIds.clear();
+    wild = false;
 
     bool any = false;
     std::size_t expected = 0;
@@ -168,7 +182,10 @@ void ContactGrid::moved(std::size_t index)
     if (state[index] != filed) return;
     double const d = drift(anchor[index], current[index]);
     // A piece that is no longer finite meets nothing (collide refuses it).
-    if (!std::isfinite(d)) return;
+    if (!std::isfinite(d)) {
+        wild = true;
+        return;
+    }
     if (d > refileDrift)
         file(index);
     else
@@ -236,6 +253,58 @@ void ContactGrid::gather(Box box, std::vector<std::uint32_t>& out)
     for (std::uint32_t id : looseIds)
         if (overlaps(current[id - 1], box)) out.push_back(id);
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
+
+// Why remembered neighbours suffice: every filed piece stays within
+// refileDrift of where it was filed, or is filed again. A piece that missed
+// the listed box L at the listing and was not filed again since has moved by
+// at most twice refileDrift on every bound, so it still misses L narrowed by
+// that much, which holds the present box. A piece filed again since has
+// entries newer than the listing in the cells of the box widened by the
+// slack, and buckets list their newest entries first.
+void ContactGrid::gatherAround(std::uint32_t id, Box box, std::vector<std::uint32_t>& out)
+{
+    std::size_t const i = id - 1;
+    if (wild || i >= around.size() || !near(box)) {
+        gather(box, out);
+        return;
+    }
+    Around& a = around[i];
+    Vec3 const trust{aroundTrust, aroundTrust, aroundTrust};
+    bool const usable = a.known && inside(box, Box{a.box.min + trust, a.box.max - trust});
+    if (!usable) {
+        Vec3 const grow{aroundWidth, aroundWidth, aroundWidth};
+        a.box = Box{box.min - grow, box.max + grow};
+        a.first = static_cast<std::uint32_t>(aroundIds.size());
+        a.entriesAt = static_cast<std::uint32_t>(entries.size());
+        gather(a.box, aroundIds);
+        a.count = static_cast<std::uint32_t>(aroundIds.size() - a.first);
+        a.known = true;
+    }
+
+    if (++serial == 0) {
+        std::fill(stamp.begin(), stamp.end(), 0u);
+        serial = 1;
+    }
+    std::size_t const start = out.size();
+    auto consider = [&](std::uint32_t other) {
+        std::size_t const k = other - 1;
+        if (stamp[k] == serial) return;
+        stamp[k] = serial;
+        if (state[k] != absent && overlaps(current[k], box)) out.push_back(other);
+    };
+    for (std::uint32_t k = 0; k < a.count; ++k) consider(aroundIds[a.first + k]);
+    if (entries.size() > a.entriesAt) {
+        Vec3 const grow{slack, slack, slack};
+        Range const r = cellsOf(Box{box.min - grow, box.max + grow});
+        for (std::int64_t x = r.x0; x <= r.x1; ++x)
+            for (std::int64_t y = r.y0; y <= r.y1; ++y)
+                for (std::int64_t z = r.z0; z <= r.z1; ++z)
+                    for (std::uint32_t e = head[bucketOf(x, y, z)]; e > a.entriesAt; e = entries[e - 1].next)
+                        if (state[entries[e - 1].id - 1] == filed) consider(entries[e - 1].id);
+    }
+    for (std::uint32_t other : looseIds) consider(other);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
 }
 
 } // namespace vesk

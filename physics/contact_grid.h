@@ -27,6 +27,12 @@ public:
     // Appends, in ascending order, the ids of registered pieces whose present
     // bounds meet box (inclusive).
     void gather(Box box, std::vector<std::uint32_t>& out);
+    // The same answer as gather, for a box around the piece with this id.
+    // The first lookup for a piece remembers the pieces around a slightly
+    // larger box; while the piece stays inside it, later lookups (the next
+    // contact passes) only test those, the loose ones and the entries filed
+    // since.
+    void gatherAround(std::uint32_t id, Box box, std::vector<std::uint32_t>& out);
 
     bool active = false; // set while the contact passes run
 
@@ -54,6 +60,18 @@ private:
     std::vector<std::uint32_t> stamp;
     std::uint32_t serial = 0;
     std::vector<std::uint32_t> looseIds; // too large or too far out for cells
+
+    // Remembered neighbourhoods, per piece index.
+    struct Around {
+        Box box;                      // the box whose neighbours are listed
+        std::uint32_t first = 0;      // into aroundIds
+        std::uint32_t count = 0;
+        std::uint32_t entriesAt = 0;  // entries filed before the listing
+        bool known = false;
+    };
+    std::vector<Around> around;
+    std::vector<std::uint32_t> aroundIds;
+    bool wild = false; // a piece left finite space: neighbourhoods are not trusted
     std::vector<std::uint32_t> head;     // per bucket: index + 1 of its first entry, 0 when empty
     std::vector<Entry> entries;
     Range span{0, -1, 0, -1, 0, -1}; // cells in use; every cell number is clamped into it

@@ -151,7 +151,7 @@ private:
     void freezeAll();
     void integrateAssembly(Assembly& assembly, double h);
     void sweepColliders(Assembly& assembly, Vec3 previousCenter);
-    void gatherContactCandidates(Box box, std::vector<std::uint32_t>& out);
+    void gatherContactCandidates(std::uint32_t id, Box box, std::vector<std::uint32_t>& out);
     void contactPass(int pass, double h, RestFrame const& frame);
     void restAssemblies(double h, RestFrame const& frame);
     void slidingSounds();

@@ -91,6 +91,18 @@ void expectSame(ContactGrid& grid, Reference const& reference, Box box)
     ASSERT_EQ(out, expected);
 }
 
+// The contact passes' lookup around a piece: its bounds with their margin.
+void expectSameAround(ContactGrid& grid, Reference const& reference, std::uint32_t id)
+{
+    Box const b = reference.bounds[id - 1];
+    Box const box{b.min - Vec3{0.02, 0.02, 0.02}, b.max + Vec3{0.02, 0.02, 0.02}};
+    std::vector<std::uint32_t> out{77};
+    grid.gatherAround(id, box, out);
+    std::vector<std::uint32_t> expected{77};
+    for (std::uint32_t other : reference.gather(box)) expected.push_back(other);
+    ASSERT_EQ(out, expected) << id;
+}
+
 TEST(ContactGrid, GatherEqualsBruteForce)
 {
     for (std::uint32_t trial = 0; trial < 4; ++trial) {
@@ -127,7 +139,39 @@ TEST(ContactGrid, FollowsShiftsAndReplacements)
         }
         for (int q = 0; q < 4; ++q) expectSame(grid, reference, queryBox(seed));
         expectSame(grid, reference, reference.bounds[id - 1]);
+        // Remembered neighbourhoods must follow every move of the piece and of its neighbours.
+        for (int k = 0; k < 8; ++k)
+            expectSameAround(grid, reference,
+                             static_cast<std::uint32_t>(1 + draw(seed) * static_cast<double>(pieces.size())));
+        expectSameAround(grid, reference, id);
     }
+}
+
+// Three passes over a heap whose pieces are pushed apart a little at every
+// step, as the position correction does, with now and then a hard push.
+TEST(ContactGrid, NeighbourhoodsSurviveManySmallMoves)
+{
+    std::vector<MatterPiece> const pieces = scene(77, 400);
+    ContactGrid grid;
+    grid.build(pieces);
+    Reference reference(pieces);
+    std::uint32_t seed = 11;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::uint32_t id = 1; id <= pieces.size(); ++id) {
+            expectSameAround(grid, reference, id);
+            double const reach = draw(seed) < 0.02 ? 0.5 : 0.03;
+            Vec3 const d{(draw(seed) - 0.5) * reach, (draw(seed) - 0.5) * reach, (draw(seed) - 0.5) * reach};
+            grid.shift(id, d);
+            reference.shift(id, d);
+            auto const other = static_cast<std::uint32_t>(1 + draw(seed) * static_cast<double>(pieces.size()));
+            grid.shift(other, -d);
+            reference.shift(other, -d);
+        }
+    }
+    // A piece thrown out of finite space makes the grid stop trusting what it remembered.
+    grid.shift(5, {std::numeric_limits<double>::infinity(), 0, 0});
+    reference.shift(5, {std::numeric_limits<double>::infinity(), 0, 0});
+    for (std::uint32_t id = 1; id <= pieces.size(); id += 7) expectSameAround(grid, reference, id);
 }
 
 TEST(ContactGrid, IgnoresWhatWasNotRegistered)
