@@ -174,6 +174,45 @@ TEST(ContactGrid, NeighbourhoodsSurviveManySmallMoves)
     for (std::uint32_t id = 1; id <= pieces.size(); id += 7) expectSameAround(grid, reference, id);
 }
 
+// B starts just outside what the walking piece A remembers. Each case moves
+// them towards each other after A's first lookup, so that they now meet.
+TEST(ContactGrid, RememberedNeighbourhoodsSeeNeighboursThatCameClose)
+{
+    struct Case {
+        char const* what;
+        double moveA;
+        double moveB; // towards A
+    } const cases[] = {
+        {"A moves almost out of its listing, B drifts a little", 0.19, 0.049},
+        {"B jumps in one move", 0.0, 0.3},
+        {"B comes in small steps", 0.0, 0.04},
+        {"both move in small steps", 0.04, 0.04},
+    };
+    for (Case const& c : cases) {
+        std::vector<MatterPiece> pieces{block({0, 0, 0}), block({1.24, 0, 0}), block({-3, 0, 0})};
+        for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i].id = static_cast<std::uint32_t>(i + 1);
+        ContactGrid grid;
+        grid.build(pieces);
+        Reference reference(pieces);
+        expectSameAround(grid, reference, 1);
+        bool met = false;
+        for (int step = 0; step < 12 && !met; ++step) {
+            bool const steps = c.moveB < 0.045 && c.moveB > 0.0 && c.moveA < 0.045;
+            if (step > 0 && !steps) break;
+            grid.shift(1, {c.moveA, 0, 0});
+            reference.shift(1, {c.moveA, 0, 0});
+            grid.shift(2, {-c.moveB, 0, 0});
+            reference.shift(2, {-c.moveB, 0, 0});
+            expectSameAround(grid, reference, 1);
+            Box const b = reference.bounds[0];
+            std::vector<std::uint32_t> const seen =
+                reference.gather({b.min - Vec3{0.02, 0.02, 0.02}, b.max + Vec3{0.02, 0.02, 0.02}});
+            met = std::find(seen.begin(), seen.end(), 2u) != seen.end();
+        }
+        EXPECT_TRUE(met) << c.what;
+    }
+}
+
 TEST(ContactGrid, IgnoresWhatWasNotRegistered)
 {
     std::vector<MatterPiece> pieces = scene(9, 20);
