@@ -38,7 +38,7 @@ std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v * ce
 // The pieces the world grid's query would hand out for box and that can
 // possibly touch it: those registered in one of the box's 32 m cells whose
 // present bounds meet the box. The others fail the narrow test anyway.
-void Physics::gatherContactCandidates(Box box, std::vector<std::uint32_t>& out)
+void Physics::gatherContactCandidates(std::uint32_t id, Box box, std::vector<std::uint32_t>& out)
 {
     out.clear();
     Vec3 const d = box.max - box.min;
@@ -49,20 +49,21 @@ void Physics::gatherContactCandidates(Box box, std::vector<std::uint32_t>& out)
         out = query(box);
         return;
     }
+    fineScratch.clear();
+    contactGrid.gatherAround(id, box, fineScratch);
+    if (fineScratch.empty()) return;
     keyScratch.clear();
     for (std::int64_t cx = cell(box.min.x); cx <= cell(box.max.x); ++cx)
         for (std::int64_t cy = cell(box.min.y); cy <= cell(box.max.y); ++cy)
             for (std::int64_t cz = cell(box.min.z); cz <= cell(box.max.z); ++cz)
                 keyScratch.push_back(gridKey(cx, cy, cz));
-    fineScratch.clear();
-    contactGrid.gather(box, fineScratch);
-    for (std::uint32_t id : fineScratch) {
-        if (id > gridEntries.size()) continue;
-        std::vector<std::uint64_t> const& cells = gridEntries[id - 1].cells;
+    for (std::uint32_t other : fineScratch) {
+        if (other > gridEntries.size()) continue;
+        std::vector<std::uint64_t> const& cells = gridEntries[other - 1].cells;
         bool const listed = std::any_of(cells.begin(), cells.end(), [this](std::uint64_t key) {
             return std::find(keyScratch.begin(), keyScratch.end(), key) != keyScratch.end();
         });
-        if (listed) out.push_back(id);
+        if (listed) out.push_back(other);
     }
 }
 
@@ -79,7 +80,7 @@ void Physics::contactPass(int pass, double h, RestFrame const& frame)
         ContactRecord& ownRecord = contactRecords[static_cast<std::size_t>(a)];
 
         Box const reach = A.bounds();
-        gatherContactCandidates(Box{reach.min - margin, reach.max + margin}, candidateScratch);
+        gatherContactCandidates(A.id, Box{reach.min - margin, reach.max + margin}, candidateScratch);
         for (std::uint32_t id : candidateScratch) {
             MatterPiece& B = pieces[id - 1];
             if (!B.alive || B.id == A.id || B.assembly == a) continue;

@@ -49,44 +49,52 @@ void Physics::rebuildGrid()
         if (entry.alive == piece.alive && (!piece.alive || samePose(entry, piece))) continue;
 
         std::uint32_t const id = piece.id;
-        // Each registration appended the id once per listed key, so taking one
-        // occurrence out per key removes them all. Recently moved pieces sit at
-        // the back of their cells, hence the backward search; order inside a
-        // cell is irrelevant because queries sort.
-        for (std::uint64_t key : entry.cells) {
-            auto found = grid.find(key);
-            if (found == grid.end()) continue;
-            std::vector<std::uint32_t>& ids = found->second;
-            for (std::size_t k = ids.size(); k-- > 0;) {
-                if (ids[k] == id) {
-                    ids[k] = ids.back();
-                    ids.pop_back();
-                    break;
-                }
+        std::vector<std::uint64_t>& keys = registrationScratch;
+        keys.clear();
+        if (piece.alive) {
+            Box const b = piece.bounds();
+            Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
+                        b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
+            // Off the grid: found by no grid query; the linear scan still sees it.
+            if (onGrid(r)) {
+                std::int64_t const x0 = cell(r.min.x), x1 = cell(r.max.x);
+                std::int64_t const y0 = cell(r.min.y), y1 = cell(r.max.y);
+                std::int64_t const z0 = cell(r.min.z), z1 = cell(r.max.z);
+                for (std::int64_t cx = x0; cx <= x1; ++cx)
+                    for (std::int64_t cy = y0; cy <= y1; ++cy)
+                        for (std::int64_t cz = z0; cz <= z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
             }
-            if (ids.empty()) grid.erase(found);
         }
-        entry.cells.clear();
+        // A piece that moved within its cells keeps its registration; only
+        // the order inside a cell would change, and queries sort.
+        bool const sameCells = entry.alive && piece.alive && keys == entry.cells;
+        if (!sameCells) {
+            // Each registration appended the id once per listed key, so taking one
+            // occurrence out per key removes them all. Recently moved pieces sit at
+            // the back of their cells, hence the backward search.
+            for (std::uint64_t key : entry.cells) {
+                auto found = grid.find(key);
+                if (found == grid.end()) continue;
+                std::vector<std::uint32_t>& ids = found->second;
+                for (std::size_t k = ids.size(); k-- > 0;) {
+                    if (ids[k] == id) {
+                        ids[k] = ids.back();
+                        ids.pop_back();
+                        break;
+                    }
+                }
+                if (ids.empty()) grid.erase(found);
+            }
+            entry.cells.clear();
+            for (std::uint64_t key : keys) {
+                grid[key].push_back(id);
+                entry.cells.push_back(key);
+            }
+        }
         entry.center = piece.center;
         entry.halfExtents = piece.halfExtents;
         entry.orientation = piece.orientation;
         entry.alive = piece.alive;
-        if (!piece.alive) continue;
-
-        Box const b = piece.bounds();
-        Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
-                    b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
-        if (!onGrid(r)) continue; // found by no grid query; the linear scan still sees it
-        std::int64_t const x0 = cell(r.min.x), x1 = cell(r.max.x);
-        std::int64_t const y0 = cell(r.min.y), y1 = cell(r.max.y);
-        std::int64_t const z0 = cell(r.min.z), z1 = cell(r.max.z);
-        for (std::int64_t cx = x0; cx <= x1; ++cx)
-            for (std::int64_t cy = y0; cy <= y1; ++cy)
-                for (std::int64_t cz = z0; cz <= z1; ++cz) {
-                    std::uint64_t const key = gridKey(cx, cy, cz);
-                    grid[key].push_back(id);
-                    entry.cells.push_back(key);
-                }
     }
 }
 

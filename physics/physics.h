@@ -151,7 +151,7 @@ private:
     void freezeAll();
     void integrateAssembly(Assembly& assembly, double h);
     void sweepColliders(Assembly& assembly, Vec3 previousCenter);
-    void gatherContactCandidates(Box box, std::vector<std::uint32_t>& out);
+    void gatherContactCandidates(std::uint32_t id, Box box, std::vector<std::uint32_t>& out);
     void contactPass(int pass, double h, RestFrame const& frame);
     void restAssemblies(double h, RestFrame const& frame);
     void slidingSounds();
@@ -166,6 +166,7 @@ private:
     std::vector<std::uint32_t> candidateScratch;
     std::vector<std::uint32_t> fineScratch;
     std::vector<std::uint64_t> keyScratch;
+    std::vector<std::uint64_t> registrationScratch;
     ContactGrid contactGrid;
 
     // Working lists of the topology passes, kept to save reallocations.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -254,6 +255,199 @@ TEST(Step, SameWorldSteppedTwiceIsBitIdentical)
     }
     EXPECT_EQ(first.contactTests, second.contactTests);
     EXPECT_GT(first.bondsFormed, 0u); // the pile came to rest and glued itself
+}
+
+// FNV-1a over the exact bits of each field in turn, so padding never counts
+// and any change of a single bit of the state changes the digest.
+class Digest {
+public:
+    void add(std::uint64_t v)
+    {
+        for (int k = 0; k < 8; ++k) {
+            value ^= (v >> (8 * k)) & 0xFFu;
+            value *= 0x100000001b3u;
+        }
+    }
+    void add(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(bits);
+    }
+    void add(bool v) { add(static_cast<std::uint64_t>(v)); }
+    void add(std::int32_t v) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+    void add(std::uint32_t v) { add(static_cast<std::uint64_t>(v)); }
+    void add(Vec3 v)
+    {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+    void add(Quaternion q)
+    {
+        add(q.w);
+        add(q.x);
+        add(q.y);
+        add(q.z);
+    }
+
+    // What one step leaves behind that the next one clears.
+    void addStep(Physics const& world)
+    {
+        add(world.contactTests);
+        add(static_cast<std::uint64_t>(world.sounds.size()));
+        for (CollisionSound const& s : world.sounds) {
+            add(s.position);
+            add(s.pitch);
+            add(s.strength);
+            add(s.duration);
+            add(s.fractured);
+            add(s.impulse);
+            add(s.kind);
+        }
+        add(world.impulseToGround);
+    }
+
+    void addWorld(Physics const& world)
+    {
+        add(world.time);
+        add(world.nextSlidingSound);
+        add(world.bondsFormed);
+        add(world.bondsBroken);
+        add(world.piecesSplit);
+        add(world.lastImpactImpulse);
+        add(world.impulseToBodies);
+        add(world.frozen);
+        add(static_cast<std::uint64_t>(world.pieces.size()));
+        for (MatterPiece const& p : world.pieces) {
+            add(p.id);
+            add(p.center);
+            add(p.orientation);
+            add(p.velocity);
+            add(p.angularVelocity);
+            add(p.halfExtents);
+            add(p.mass);
+            add(p.alive);
+            add(p.anchored);
+            add(p.supported);
+            add(p.asleep);
+            add(p.assembly);
+            add(p.stress);
+            add(p.touchedAt);
+            add(p.bondableAfter);
+            add(p.generation);
+        }
+        add(static_cast<std::uint64_t>(world.bonds.size()));
+        for (Bond const& b : world.bonds) {
+            add(b.first);
+            add(b.second);
+            add(b.area);
+            add(b.stress);
+            add(b.point);
+            add(b.normal);
+            add(b.intact);
+        }
+        add(static_cast<std::uint64_t>(world.assemblies.size()));
+        for (Assembly const& a : world.assemblies) {
+            add(static_cast<std::uint64_t>(a.members.size()));
+            for (std::uint32_t m : a.members) add(m);
+            add(a.center);
+            add(a.velocity);
+            add(a.angularVelocity);
+            add(a.inertia);
+            add(a.mass);
+            add(a.restTime);
+            add(a.activeSince);
+            add(a.asleep);
+        }
+    }
+
+    std::uint64_t value = 0xcbf29ce484222325u;
+};
+
+// A turning container of six anchored walls, 48 m inside, holding a pile
+// of cubes dropped in layers, as the laboratory drives it: the walls are
+// turned and the topology refreshed before every step.
+class TurningPile {
+public:
+    // spread cubes fall apart onto the floor in layers of 16 × 16; dense
+    // ones are dropped in a tight heap of 5 × 5 columns and tumble over each
+    // other.
+    TurningPile(int spread, int dense)
+    {
+        for (Wall const& w : walls) world.add(block(w.center, w.half, {}, true));
+        for (int i = 0; i < spread + dense; ++i) {
+            auto const seed = static_cast<std::uint32_t>(i);
+            double const edge = 0.3 + 0.7 * randomUnit(seed * 4 + 1);
+            int const k = i - spread;
+            Vec3 const center = i < spread
+                                    ? Vec3{-18.75 + 2.5 * (i % 16), 2.5 * (i / 256), -18.75 + 2.5 * ((i / 16) % 16)}
+                                    : Vec3{2.0 + 1.1 * (k % 5) + 0.3 * randomUnit(seed * 4 + 4), -12.0 + 1.1 * (k / 25),
+                                           2.0 + 1.1 * ((k / 5) % 5)};
+            MatterPiece piece = block(center, {edge / 2, edge / 2, edge / 2});
+            double const a = 3.0 * randomUnit(seed * 4 + 2);
+            piece.orientation = {std::cos(a / 2), std::sin(a / 2) * 0.6, 0, std::sin(a / 2) * 0.8};
+            piece.angularVelocity = {randomUnit(seed * 4 + 3) - 0.5, 0, 0};
+            world.add(piece);
+        }
+    }
+
+    void step()
+    {
+        double const angle = spin * world.time;
+        Quaternion const turn{std::cos(angle / 2), 0, std::sin(angle / 2), 0};
+        for (std::size_t i = 0; i < 6; ++i) {
+            MatterPiece& wall = world.pieces[i];
+            wall.center = turn.rotate(walls[i].center);
+            wall.orientation = turn;
+            wall.angularVelocity = {0, spin, 0};
+            wall.velocity = cross(wall.angularVelocity, wall.center);
+        }
+        world.motionDeadline = world.time + 10.0;
+        world.refreshTopology();
+        world.step(tick);
+    }
+
+    Physics world;
+
+private:
+    struct Wall {
+        Vec3 center;
+        Vec3 half;
+    };
+    static constexpr double spin = 5.0 * 3.14159265358979323846 / 180.0;
+    static constexpr double inside = 24.0;
+    static constexpr Wall walls[6] = {
+        {{0, -inside - 0.5, 0}, {inside + 1, 0.5, inside + 1}}, {{0, inside + 0.5, 0}, {inside + 1, 0.5, inside + 1}},
+        {{-inside - 0.5, 0, 0}, {0.5, inside, inside + 1}},     {{inside + 0.5, 0, 0}, {0.5, inside, inside + 1}},
+        {{0, 0, -inside - 0.5}, {inside, inside, 0.5}},         {{0, 0, inside + 0.5}, {inside, inside, 0.5}},
+    };
+};
+
+// Guards every result of the step against changes made for speed: the pile
+// falls, lands, slides, glues itself and goes to sleep, and the whole state
+// after every step must hash to the value recorded once from a reviewed
+// build. Debug and optimised builds must agree (no contraction of
+// floating-point operations anywhere).
+TEST(Step, TurningPileReplaysBitForBit)
+{
+    TurningPile pile(200, 150);
+    Digest digest;
+    std::uint64_t tests = 0;
+    std::uint64_t loud = 0;
+    for (int i = 0; i < 360; ++i) {
+        pile.step();
+        digest.addStep(pile.world);
+        if (i % 20 == 19) digest.addWorld(pile.world);
+        tests += pile.world.contactTests;
+        loud += pile.world.sounds.size();
+    }
+    // The scene really exercises the contact passes, sounds and bonds.
+    EXPECT_GT(tests, 50000u);
+    EXPECT_GT(loud, 500u);
+    EXPECT_GT(pile.world.bondsFormed, 300u);
+    EXPECT_EQ(pile.world.awakeCount(), 0u); // all of it came to rest
+    EXPECT_EQ(digest.value, 0xfaba6ecf32ea1c5eu) << std::hex << digest.value;
 }
 
 } // namespace
