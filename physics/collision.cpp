@@ -23,12 +23,17 @@ constexpr double parallelAxis = 1e-7;
 // b's three, then a_i × b_j with i outer), normalised, with both boxes'
 // projected radii. Laid out by component so that the arithmetic runs two
 // lanes at a time; every lane computes exactly what the scalar form would.
-// Lane 15 is padding. An axis shorter than parallelAxis is to be skipped.
+// The face axes (lanes 0 to 5) and the edge axes (6 to 14, lane 15 is
+// padding) are prepared separately, so that a pair separated along a face
+// axis never pays for the edge axes. An axis shorter than parallelAxis is
+// to be skipped.
 struct AxisTable {
     static constexpr int count = 15;
-    alignas(16) double x[16], y[16], z[16], len[16], ra[16], rb[16];
+    static constexpr int faces = 6;
+    static constexpr int lanes = 16;
+    alignas(16) double x[lanes], y[lanes], z[lanes], len[lanes], ra[lanes], rb[lanes];
 
-    AxisTable(Polyhedron const& a, Axes const& axesA, Polyhedron const& b, Axes const& axesB)
+    AxisTable(Axes const& axesA, Axes const& axesB)
     {
         for (int i = 0; i < 3; ++i) {
             set(i, axesA.axis[i]);
@@ -37,23 +42,30 @@ struct AxisTable {
                 set(6 + 3 * i + j, cross(axesA.axis[i], axesB.axis[j]));
         }
         set(15, {1.0, 0.0, 0.0});
-        for (int i = 0; i < 16; ++i)
+    }
+
+    // Normalises lanes [Begin, End) and fills their radii.
+    template <int Begin, int End>
+    void prepare(Polyhedron const& a, Axes const& axesA, Polyhedron const& b, Axes const& axesB)
+    {
+        for (int i = Begin; i < End; ++i)
             len[i] = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        for (int i = 0; i < 16; ++i) {
+        for (int i = Begin; i < End; ++i) {
             x[i] /= len[i];
             y[i] /= len[i];
             z[i] /= len[i];
         }
-        radii(ra, a.halfExtents, axesA);
-        radii(rb, b.halfExtents, axesB);
+        radii<Begin, End>(ra, a.halfExtents, axesA);
+        radii<Begin, End>(rb, b.halfExtents, axesB);
     }
 
     Vec3 normal(int i) const { return {x[i], y[i], z[i]}; }
 
-    // dot(normal(i), v) for every lane.
+    // dot(normal(i), v) for lanes [Begin, End).
+    template <int Begin, int End>
     void project(Vec3 v, double* out) const
     {
-        for (int i = 0; i < 16; ++i)
+        for (int i = Begin; i < End; ++i)
             out[i] = x[i] * v.x + y[i] * v.y + z[i] * v.z;
     }
 
@@ -65,17 +77,17 @@ private:
         z[i] = v.z;
     }
 
+    template <int Begin, int End>
     void radii(double* out, Vec3 half, Axes const& axes) const
     {
-        double d0[16], d1[16], d2[16];
-        project(axes.axis[0], d0);
-        project(axes.axis[1], d1);
-        project(axes.axis[2], d2);
-        for (int i = 0; i < 16; ++i)
+        double d0[lanes], d1[lanes], d2[lanes];
+        project<Begin, End>(axes.axis[0], d0);
+        project<Begin, End>(axes.axis[1], d1);
+        project<Begin, End>(axes.axis[2], d2);
+        for (int i = Begin; i < End; ++i)
             out[i] = half.x * std::abs(d0[i]) + half.y * std::abs(d1[i]) + half.z * std::abs(d2[i]);
     }
 };
-
 
 } // namespace
 
@@ -114,21 +126,32 @@ bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact)
 
     Axes const axesA = worldAxes(a);
     Axes const axesB = worldAxes(b);
-    AxisTable const axes(a, axesA, b, axesB);
-    double dist[16];
-    axes.project(offset, dist);
+    AxisTable axes(axesA, axesB);
+    double dist[AxisTable::lanes];
     Contact found{{}, {}, 1e30};
-    for (int i = 0; i < AxisTable::count; ++i) {
-        if (axes.len[i] < parallelAxis)
-            continue;
-        double const overlap = axes.ra[i] + axes.rb[i] - std::abs(dist[i]);
-        if (!(overlap > 0.0))
-            return false; // a separating axis, or a box that is not finite
-        if (overlap < found.depth) {
-            found.depth = overlap;
-            found.normal = dist[i] > 0.0 ? axes.normal(i) : -axes.normal(i);
+    // Axes in their fixed order; false at the first that separates.
+    auto test = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            if (axes.len[i] < parallelAxis)
+                continue;
+            double const overlap = axes.ra[i] + axes.rb[i] - std::abs(dist[i]);
+            if (!(overlap > 0.0))
+                return false; // a separating axis, or a box that is not finite
+            if (overlap < found.depth) {
+                found.depth = overlap;
+                found.normal = dist[i] > 0.0 ? axes.normal(i) : -axes.normal(i);
+            }
         }
-    }
+        return true;
+    };
+    axes.prepare<0, AxisTable::faces>(a, axesA, b, axesB);
+    axes.project<0, AxisTable::faces>(offset, dist);
+    if (!test(0, AxisTable::faces))
+        return false;
+    axes.prepare<AxisTable::faces, AxisTable::lanes>(a, axesA, b, axesB);
+    axes.project<AxisTable::faces, AxisTable::lanes>(offset, dist);
+    if (!test(AxisTable::faces, AxisTable::count))
+        return false;
 
     // The point lies on the lighter box's face that meets the other box,
     // half the depth into the overlap; equal masses use the first box.
@@ -154,11 +177,12 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
 
     Axes const axesM = worldAxes(moving);
     Axes const axesO = worldAxes(other);
-    AxisTable const axes(moving, axesM, other, axesO);
-    double offsets[16];
-    double speeds[16];
-    axes.project(moving.center - other.center, offsets);
-    axes.project(d, speeds);
+    AxisTable axes(axesM, axesO);
+    axes.prepare<0, AxisTable::lanes>(moving, axesM, other, axesO);
+    double offsets[AxisTable::lanes];
+    double speeds[AxisTable::lanes];
+    axes.project<0, AxisTable::lanes>(moving.center - other.center, offsets);
+    axes.project<0, AxisTable::lanes>(d, speeds);
     double tEnter = -1e30;
     double tExit = 1.0;
     bool overlapAll = true;

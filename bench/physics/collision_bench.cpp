@@ -42,6 +42,17 @@ void collideRejected(benchmark::State& state)
 }
 BENCHMARK(collideRejected);
 
+// Within the bounding spheres but apart along a face axis, as most
+// candidate pairs of a settling pile are.
+void collideSeparatedNear(benchmark::State& state)
+{
+    Polyhedron const near = box({1.15, 0.1, 0.0}, turn({0, 1, 0}, 0.1));
+    Contact contact;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(collide(box({0, 0, 0}, {}), near, contact));
+}
+BENCHMARK(collideSeparatedNear);
+
 void sweepHitting(benchmark::State& state)
 {
     Polyhedron const moving = box({-3, 0.2, 0}, turn({0, 0, 1}, 0.4));
