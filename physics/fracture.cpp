@@ -58,10 +58,11 @@ std::vector<std::uint32_t> splitQuotas(std::vector<double> const& volumes, doubl
     std::uint64_t given = 0;
     for (std::size_t i = 0; i < count; ++i) {
         double const share = volumes[i] * static_cast<double>(spare) / std::max(volumeSum, 1e-20);
-        // Volumes are positive, so the share lies in [0, spare]; a garbage
-        // volume gets nothing rather than an undefined conversion.
+        // Rounding can put a whole share (one candidate, v * spare / v) a hair
+        // above spare: it is clamped, not dropped. A garbage volume gets
+        // nothing rather than an undefined conversion.
         std::uint64_t const extra =
-            share >= 0.0 && share <= static_cast<double>(spare) ? static_cast<std::uint64_t>(share) : 0;
+            share >= 0.0 ? static_cast<std::uint64_t>(std::min(share, static_cast<double>(spare))) : 0;
         quota[i] = static_cast<std::uint32_t>(1 + extra);
         given += 1 + extra;
     }

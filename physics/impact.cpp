@@ -270,7 +270,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
                 Vec3 const r = c - blow.point;
                 Vec3 const across = r - normal * dot(r, normal);
                 double const acrossLength = length(across);
-                Vec3 const spread = acrossLength > 1e-9 ? across * (0.7 / acrossLength) : Vec3{};
+                Vec3 const spread = acrossLength > 1e-9 ? across * 0.7 / acrossLength : Vec3{};
                 Vec3 const sum = normal + spread;
                 double const sumLength = length(sum);
                 Vec3 const direction = sumLength > 1e-9 ? sum / sumLength : Vec3{};

@@ -74,6 +74,10 @@ TEST(SplitQuotas, SpareSplitsFollowVolumeThenOrder)
     // Tiny candidates among a huge one: the remainder goes down the list.
     EXPECT_EQ(splitQuotas({1000.0, 1e-6, 1e-6}, 1000.000002, 64), (std::vector<std::uint32_t>{62, 1, 1}));
     EXPECT_TRUE(splitQuotas({}, 0.0, 64).empty());
+    // A lone candidate's whole share, v * spare / v, can round a hair above
+    // spare; it must still get the whole allotment.
+    EXPECT_EQ(splitQuotas({0.6}, 0.6, 8), (std::vector<std::uint32_t>{8}));
+    EXPECT_EQ(splitQuotas({0.2}, 0.2, 64), (std::vector<std::uint32_t>{64}));
 }
 
 TEST(CutPiece, CutFollowsTheBlowWithinSixtyFivePercent)
