@@ -18,12 +18,11 @@ constexpr double aroundWidth = 0.2;
 constexpr double aroundTrust = aroundWidth - 2.0 * refileDrift - 0.01;
 constexpr std::int64_t denseLimit = 1 << 20; // the most buckets kept as a plain array of cells
 
+// The comparisons are false for an undefined or infinite bound as well.
 bool near(Box const& b)
 {
-    return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
-           std::isfinite(b.max.y) && std::isfinite(b.max.z) && std::fabs(b.min.x) < reach &&
-           std::fabs(b.min.y) < reach && std::fabs(b.min.z) < reach && std::fabs(b.max.x) < reach &&
-           std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
+    return std::fabs(b.min.x) < reach && std::fabs(b.min.y) < reach && std::fabs(b.min.z) < reach &&
+           std::fabs(b.max.x) < reach && std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
 }
 
 // Floor without a library call; callers keep v within reach.
@@ -76,7 +75,33 @@ std::size_t ContactGrid::bucketOf(std::int64_t x, std::int64_t y, std::int64_t z
     return static_cast<std::size_t>(bucketKey(x, y, z) & mask);
 }
 
+// Calls visit with the first entry (index + 1, 0 for none) of every bucket
+// of the cells in r; a dense table walks each row of cells straight through.
+template <typename Visit>
+void ContactGrid::forEachBucket(Range const& r, Visit&& visit) const
+{
+    if (dense) {
+        for (std::int64_t x = r.x0; x <= r.x1; ++x)
+            for (std::int64_t y = r.y0; y <= r.y1; ++y) {
+                std::int64_t const row = (x - span.x0) * strideX + (y - span.y0) * strideY - span.z0;
+                for (std::int64_t z = r.z0; z <= r.z1; ++z) visit(head[static_cast<std::size_t>(row + z)]);
+            }
+        return;
+    }
+    for (std::int64_t x = r.x0; x <= r.x1; ++x)
+        for (std::int64_t y = r.y0; y <= r.y1; ++y)
+            for (std::int64_t z = r.z0; z <= r.z1; ++z) visit(head[bucketKey(x, y, z) & mask]);
+}
+
 void ContactGrid::build(std::vector<MatterPiece> const& pieces)
+{
+    std::vector<Box> bounds(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].alive) bounds[i] = pieces[i].bounds();
+    build(pieces, bounds);
+}
+
+void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box> const& bounds)
 {
     // Empty the buckets of the last build; the table itself is kept.
     for (std::size_t k = 0; k < entries.size(); ++k) head[entries[k].bucket] = 0;
@@ -99,7 +124,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces)
     Range all{0, -1, 0, -1, 0, -1};
     for (std::size_t i = 0; i < n; ++i) {
         if (!pieces[i].alive) continue;
-        Box const b = pieces[i].bounds();
+        Box const b = bounds[i];
         anchor[i] = b;
         current[i] = b;
         Range r{};
@@ -234,18 +259,16 @@ void ContactGrid::gather(Box box, std::vector<std::uint32_t>& out)
                     std::fill(stamp.begin(), stamp.end(), 0u);
                     serial = 1;
                 }
-                for (std::int64_t x = r.x0; x <= r.x1; ++x)
-                    for (std::int64_t y = r.y0; y <= r.y1; ++y)
-                        for (std::int64_t z = r.z0; z <= r.z1; ++z) {
-                            for (std::uint32_t e = head[bucketOf(x, y, z)]; e != 0;) {
-                                Entry const& entry = entries[e - 1];
-                                e = entry.next;
-                                std::size_t const i = entry.id - 1;
-                                if (stamp[i] == serial) continue;
-                                stamp[i] = serial;
-                                if (state[i] == filed && overlaps(current[i], box)) out.push_back(entry.id);
-                            }
-                        }
+                forEachBucket(r, [&](std::uint32_t first) {
+                    for (std::uint32_t e = first; e != 0;) {
+                        Entry const& entry = entries[e - 1];
+                        e = entry.next;
+                        std::size_t const i = entry.id - 1;
+                        if (stamp[i] == serial) continue;
+                        stamp[i] = serial;
+                        if (state[i] == filed && overlaps(current[i], box)) out.push_back(entry.id);
+                    }
+                });
             }
         }
         if (!walked) scanAll(box, out);
@@ -297,11 +320,10 @@ void ContactGrid::gatherAround(std::uint32_t id, Box box, std::vector<std::uint3
     if (entries.size() > a.entriesAt) {
         Vec3 const grow{slack, slack, slack};
         Range const r = cellsOf(Box{box.min - grow, box.max + grow});
-        for (std::int64_t x = r.x0; x <= r.x1; ++x)
-            for (std::int64_t y = r.y0; y <= r.y1; ++y)
-                for (std::int64_t z = r.z0; z <= r.z1; ++z)
-                    for (std::uint32_t e = head[bucketOf(x, y, z)]; e > a.entriesAt; e = entries[e - 1].next)
-                        if (state[entries[e - 1].id - 1] == filed) consider(entries[e - 1].id);
+        forEachBucket(r, [&](std::uint32_t first) {
+            for (std::uint32_t e = first; e > a.entriesAt; e = entries[e - 1].next)
+                if (state[entries[e - 1].id - 1] == filed) consider(entries[e - 1].id);
+        });
     }
     for (std::uint32_t other : looseIds) consider(other);
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());

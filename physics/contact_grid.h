@@ -20,6 +20,8 @@ class ContactGrid {
 public:
     // Registers every alive piece by its current bounds.
     void build(std::vector<MatterPiece> const& pieces);
+    // The same, with the bounds of every alive piece given (index id - 1).
+    void build(std::vector<MatterPiece> const& pieces, std::vector<Box> const& bounds);
     // The piece with this id moved by delta (no rotation).
     void shift(std::uint32_t id, Vec3 delta);
     // Replaces what is known of the piece's bounds (after a rotation).
@@ -52,6 +54,8 @@ private:
     void file(std::size_t index);
     Range cellsOf(Box const& b) const;
     std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
+    template <typename Visit>
+    void forEachBucket(Range const& r, Visit&& visit) const;
     void scanAll(Box const& box, std::vector<std::uint32_t>& out) const;
 
     std::vector<Box> anchor;  // bounds where each piece was last filed

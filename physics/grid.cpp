@@ -42,7 +42,11 @@ std::uint64_t Physics::gridKey(std::int64_t x, std::int64_t y, std::int64_t z)
 
 void Physics::rebuildGrid()
 {
+    // Entries made afresh (after compaction or clear) are registered nowhere.
+    std::size_t const kept = std::min(gridEntries.size(), registeredCells.size());
     gridEntries.resize(pieces.size());
+    registeredCells.resize(pieces.size());
+    for (std::size_t i = kept; i < registeredCells.size(); ++i) registeredCells[i] = CellRange{};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         MatterPiece const& piece = pieces[i];
         GridEntry& entry = gridEntries[i];
@@ -51,8 +55,9 @@ void Physics::rebuildGrid()
         std::uint32_t const id = piece.id;
         std::vector<std::uint64_t>& keys = registrationScratch;
         keys.clear();
+        CellRange range;
         if (piece.alive) {
-            Box const b = piece.bounds();
+            Box const b = poseCache.bounds(i, piece);
             Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
                         b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
             // Off the grid: found by no grid query; the linear scan still sees it.
@@ -63,8 +68,10 @@ void Physics::rebuildGrid()
                 for (std::int64_t cx = x0; cx <= x1; ++cx)
                     for (std::int64_t cy = y0; cy <= y1; ++cy)
                         for (std::int64_t cz = z0; cz <= z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
+                range = {x0, x1, y0, y1, z0, z1};
             }
         }
+        registeredCells[i] = range;
         // A piece that moved within its cells keeps its registration; only
         // the order inside a cell would change, and queries sort.
         bool const sameCells = entry.alive && piece.alive && keys == entry.cells;

@@ -11,6 +11,7 @@
 #include "physics/exchange.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
+#include "physics/pose_cache.h"
 #include "physics/quaternion.h"
 #include "physics/vec3.h"
 
@@ -138,6 +139,13 @@ private:
         Vec3 t2;
     };
 
+    // The world-grid cells a piece is registered in, as a range of cell
+    // numbers; kept by rebuildGrid next to the entry's keys. Empty (x0 > x1)
+    // for a piece registered nowhere.
+    struct CellRange {
+        std::int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
+    };
+
     // What one step's contact passes learnt about one assembly.
     struct ContactRecord {
         bool touched = false;
@@ -167,7 +175,10 @@ private:
     std::vector<std::uint32_t> fineScratch;
     std::vector<std::uint64_t> keyScratch;
     std::vector<std::uint64_t> registrationScratch;
+    std::vector<CellRange> registeredCells; // index id - 1, beside gridEntries
     ContactGrid contactGrid;
+    std::vector<Box> boundsScratch;
+    PoseCache poseCache; // turned extents and corners of pieces that only translate
 
     // Working lists of the topology passes, kept to save reallocations.
     std::vector<std::int32_t> depthScratch;

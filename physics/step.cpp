@@ -78,7 +78,10 @@ void Physics::step(double dt)
     contactRecords.assign(assemblies.size(), ContactRecord{});
     impactQueue.clear();
     stickList.clear();
-    contactGrid.build(pieces);
+    boundsScratch.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].alive) boundsScratch[i] = poseCache.bounds(i, pieces[i]);
+    contactGrid.build(pieces, boundsScratch);
     contactGrid.active = true;
     for (int pass = 0; pass < 3; ++pass) contactPass(pass, h, frame);
     contactGrid.active = false;
