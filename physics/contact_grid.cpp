@@ -50,6 +50,21 @@ double drift(Box const& from, Box const& to)
                      std::fabs(to.max.y - from.max.y), std::fabs(to.max.z - from.max.z)});
 }
 
+// Answers hold a handful of ids; a plain insertion sort beats the general one.
+void sortIds(std::vector<std::uint32_t>& ids, std::size_t from)
+{
+    if (ids.size() - from > 24) {
+        std::sort(ids.begin() + static_cast<std::ptrdiff_t>(from), ids.end());
+        return;
+    }
+    for (std::size_t k = from + 1; k < ids.size(); ++k) {
+        std::uint32_t const v = ids[k];
+        std::size_t j = k;
+        for (; j > from && ids[j - 1] > v; --j) ids[j] = ids[j - 1];
+        ids[j] = v;
+    }
+}
+
 bool inside(Box const& inner, Box const& outer)
 {
     return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
@@ -275,7 +290,7 @@ void ContactGrid::gather(Box box, std::vector<std::uint32_t>& out)
     }
     for (std::uint32_t id : looseIds)
         if (overlaps(current[id - 1], box)) out.push_back(id);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    sortIds(out, first);
 }
 
 // Why remembered neighbours suffice: every filed piece stays within
@@ -326,7 +341,7 @@ void ContactGrid::gatherAround(std::uint32_t id, Box box, std::vector<std::uint3
         });
     }
     for (std::uint32_t other : looseIds) consider(other);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    sortIds(out, start);
 }
 
 } // namespace vesk

@@ -31,7 +31,14 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
 
 bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) <= gridReach; }
 
-std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v * cellScale)); }
+// The world grid's cell number, floor(v / 32), without a library call; the
+// callers keep v within gridReach, where both give the same integer.
+std::int64_t cell(double v)
+{
+    double const scaled = v * cellScale;
+    auto const truncated = static_cast<std::int64_t>(scaled);
+    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
+}
 
 } // namespace
 

@@ -157,7 +157,17 @@ private:
     };
 
     void freezeAll();
-    void integrateAssembly(Assembly& assembly, double h);
+    // Factors of the integration shared by every assembly of a step.
+    struct Drift {
+        double e = 1.0; // velocity kept
+        double c = 0.0; // weight of velocity and gravity in the centre and velocity
+        double s = 0.0; // weight of gravity in the centre
+        double spin = 0.0;      // exponent of the spin drag before the mass divisor
+        double lightSpin = 1.0; // spin kept with divisor 1
+    };
+
+    Drift driftOver(double h) const;
+    void integrateAssembly(Assembly& assembly, double h, Drift const& drift);
     void sweepColliders(Assembly& assembly, Vec3 previousCenter);
     void gatherContactCandidates(std::uint32_t id, Box box, std::vector<std::uint32_t>& out);
     void contactPass(int pass, double h, RestFrame const& frame);
