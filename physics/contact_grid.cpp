@@ -15,7 +15,8 @@ constexpr double refileDrift = 0.05;        // a piece that drifts further is fi
 // trusted while the piece's box stays within the listed box narrowed by
 // twice the drift (what a neighbour may move) and a rounding allowance.
 constexpr double aroundWidth = 0.2;
-constexpr double aroundTrust = aroundWidth - 2.0 * refileDrift - 0.01;
+constexpr double aroundTrust = 2.0 * refileDrift + 0.01;
+static_assert(aroundTrust < aroundWidth, "a fresh listing must be trusted");
 constexpr std::int64_t denseLimit = 1 << 20; // the most buckets kept as a plain array of cells
 
 // The comparisons are false for an undefined or infinite bound as well.
