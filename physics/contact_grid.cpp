@@ -131,6 +131,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box>
     serial = 0;
     slack = 0.0;
     looseIds.clear();
+    builtCells.resize(n);
     around.assign(n, Around{});
     aroundIds.clear();
     wild = false;
@@ -155,6 +156,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box>
             continue;
         }
         state[i] = filed;
+        builtCells[i] = r;
         expected += static_cast<std::size_t>((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * (r.z1 - r.z0 + 1));
         if (!any) {
             all = r;
@@ -188,8 +190,9 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box>
     if (head.size() < buckets) head.resize(buckets, 0);
     entries.reserve(expected);
     // Filed in descending id order, so that each bucket lists its ids ascending.
+    // The span holds every range of the build, so none needs clamping.
     for (std::size_t i = n; i-- > 0;)
-        if (state[i] == filed) file(i);
+        if (state[i] == filed) fileIn(i, builtCells[i]);
 }
 
 void ContactGrid::file(std::size_t index)
@@ -208,7 +211,14 @@ void ContactGrid::file(std::size_t index)
         return;
     }
     anchor[index] = b;
-    r = cellsOf(b);
+    // What cellsOf(b) gives, from the cell numbers already at hand.
+    fileIn(index, {clampTo(r.x0, span.x0, span.x1), clampTo(r.x1, span.x0, span.x1), clampTo(r.y0, span.y0, span.y1),
+                   clampTo(r.y1, span.y0, span.y1), clampTo(r.z0, span.z0, span.z1), clampTo(r.z1, span.z0, span.z1)});
+}
+
+void ContactGrid::fileIn(std::size_t index, Range const& r)
+{
+    auto const id = static_cast<std::uint32_t>(index + 1);
     for (std::int64_t x = r.x0; x <= r.x1; ++x)
         for (std::int64_t y = r.y0; y <= r.y1; ++y)
             for (std::int64_t z = r.z0; z <= r.z1; ++z) {

@@ -52,6 +52,7 @@ private:
 
     void moved(std::size_t index);
     void file(std::size_t index);
+    void fileIn(std::size_t index, Range const& cells); // cells within span
     Range cellsOf(Box const& b) const;
     std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
     template <typename Visit>
@@ -64,6 +65,7 @@ private:
     std::vector<std::uint32_t> stamp;
     std::uint32_t serial = 0;
     std::vector<std::uint32_t> looseIds; // too large or too far out for cells
+    std::vector<Range> builtCells;       // cells of each piece filed by build
 
     // Remembered neighbourhoods, per piece index.
     struct Around {

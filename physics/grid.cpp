@@ -22,7 +22,14 @@ bool onGrid(Box const& b)
            onGrid(b.max.z);
 }
 
-std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v * cellScale)); }
+// floor(v / 32) without a library call; within gridReach both give the same
+// integer.
+std::int64_t cell(double v)
+{
+    double const scaled = v * cellScale;
+    auto const truncated = static_cast<std::int64_t>(scaled);
+    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
+}
 
 bool samePose(Physics::GridEntry const& e, MatterPiece const& p)
 {

@@ -1,24 +1,13 @@
 #include "physics/pose_cache.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace vesk {
 
-namespace {
-
-bool sameBits(Quaternion a, Vec3 ah, Quaternion b, Vec3 bh)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0 && std::memcmp(&ah, &bh, sizeof ah) == 0;
-}
-
-} // namespace
-
-PoseCache::Entry& PoseCache::entryFor(std::size_t index, Polyhedron const& box)
+PoseCache::Entry& PoseCache::remember(std::size_t index, Polyhedron const& box)
 {
     if (index >= entries.size()) entries.resize(index + 1);
     Entry& e = entries[index];
-    if (e.known && sameBits(e.orientation, e.halfExtents, box.orientation, box.halfExtents)) return e;
     e.orientation = box.orientation;
     e.halfExtents = box.halfExtents;
     e.known = true;
@@ -30,12 +19,6 @@ PoseCache::Entry& PoseCache::entryFor(std::size_t index, Polyhedron const& box)
     e.reach = {std::abs(ax.x) + std::abs(ay.x) + std::abs(az.x), std::abs(ax.y) + std::abs(ay.y) + std::abs(az.y),
                std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z)};
     return e;
-}
-
-Box PoseCache::bounds(std::size_t index, Polyhedron const& box)
-{
-    Vec3 const reach = entryFor(index, box).reach;
-    return {box.center - reach, box.center + reach};
 }
 
 std::array<Vec3, 8> PoseCache::vertices(std::size_t index, Polyhedron const& box)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "physics/polyhedron.h"
@@ -17,7 +19,11 @@ namespace vesk {
 // entries cost a recomputation and nothing else.
 class PoseCache {
 public:
-    Box bounds(std::size_t index, Polyhedron const& box);
+    Box bounds(std::size_t index, Polyhedron const& box)
+    {
+        Vec3 const reach = entryFor(index, box).reach;
+        return {box.center - reach, box.center + reach};
+    }
     std::array<Vec3, 8> vertices(std::size_t index, Polyhedron const& box);
 
 private:
@@ -30,7 +36,21 @@ private:
         std::array<Vec3, 8> corners; // relative to the centre
     };
 
-    Entry& entryFor(std::size_t index, Polyhedron const& box);
+    // The entry, worked out afresh unless it matches the box bit for bit.
+    Entry& entryFor(std::size_t index, Polyhedron const& box)
+    {
+        if (index < entries.size()) {
+            Entry& e = entries[index];
+            if (e.known && same(e.orientation.w, box.orientation.w) && same(e.orientation.x, box.orientation.x) &&
+                same(e.orientation.y, box.orientation.y) && same(e.orientation.z, box.orientation.z) &&
+                same(e.halfExtents.x, box.halfExtents.x) && same(e.halfExtents.y, box.halfExtents.y) &&
+                same(e.halfExtents.z, box.halfExtents.z))
+                return e;
+        }
+        return remember(index, box);
+    }
+    static bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+    Entry& remember(std::size_t index, Polyhedron const& box);
 
     std::vector<Entry> entries;
 };
