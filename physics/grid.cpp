@@ -72,16 +72,24 @@ void Physics::rebuildGrid()
                 std::int64_t const x0 = cell(r.min.x), x1 = cell(r.max.x);
                 std::int64_t const y0 = cell(r.min.y), y1 = cell(r.max.y);
                 std::int64_t const z0 = cell(r.min.z), z1 = cell(r.max.z);
-                for (std::int64_t cx = x0; cx <= x1; ++cx)
-                    for (std::int64_t cy = y0; cy <= y1; ++cy)
-                        for (std::int64_t cz = z0; cz <= z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
                 range = {x0, x1, y0, y1, z0, z1};
             }
         }
+        // The keys follow from the range alone, and the entry's keys were made
+        // from the range kept beside them.
+        CellRange const& was = registeredCells[i];
+        bool const sameRange = range.x0 == was.x0 && range.x1 == was.x1 && range.y0 == was.y0 &&
+                               range.y1 == was.y1 && range.z0 == was.z0 && range.z1 == was.z1;
+        bool sameCells = entry.alive && piece.alive && sameRange;
+        if (!sameCells) {
+            for (std::int64_t cx = range.x0; cx <= range.x1; ++cx)
+                for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
+                    for (std::int64_t cz = range.z0; cz <= range.z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
+            // A piece that moved within its cells keeps its registration; only
+            // the order inside a cell would change, and queries sort.
+            sameCells = entry.alive && piece.alive && keys == entry.cells;
+        }
         registeredCells[i] = range;
-        // A piece that moved within its cells keeps its registration; only
-        // the order inside a cell would change, and queries sort.
-        bool const sameCells = entry.alive && piece.alive && keys == entry.cells;
         if (!sameCells) {
             // Each registration appended the id once per listed key, so taking one
             // occurrence out per key removes them all. Recently moved pieces sit at
