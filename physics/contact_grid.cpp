@@ -20,7 +20,7 @@ static_assert(aroundTrust < aroundWidth, "a fresh listing must be trusted");
 constexpr std::int64_t denseLimit = 1 << 20; // the most buckets kept as a plain array of cells
 
 // The comparisons are false for an undefined or infinite bound as well.
-bool near(Box const& b)
+inline bool near(Box const& b)
 {
     return std::fabs(b.min.x) < reach && std::fabs(b.min.y) < reach && std::fabs(b.min.z) < reach &&
            std::fabs(b.max.x) < reach && std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
@@ -78,7 +78,7 @@ bool inside(Box const& inner, Box const& outer)
 // order of numbers, so a box and a piece whose cell ranges meet still meet
 // after it: the lookup stays a superset, and the exact test on the present
 // bounds decides.
-ContactGrid::Range ContactGrid::cellsOf(Box const& b) const
+inline ContactGrid::Range ContactGrid::cellsOf(Box const& b) const
 {
     return {clampTo(cellOf(b.min.x), span.x0, span.x1), clampTo(cellOf(b.max.x), span.x0, span.x1),
             clampTo(cellOf(b.min.y), span.y0, span.y1), clampTo(cellOf(b.max.y), span.y0, span.y1),
