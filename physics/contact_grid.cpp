@@ -15,15 +15,15 @@ constexpr double refileDrift = 0.05;        // a piece that drifts further is fi
 // trusted while the piece's box stays within the listed box narrowed by
 // twice the drift (what a neighbour may move) and a rounding allowance.
 constexpr double aroundWidth = 0.2;
-constexpr double aroundTrust = aroundWidth - 2.0 * refileDrift - 0.01;
+constexpr double aroundTrust = 2.0 * refileDrift + 0.01;
+static_assert(aroundTrust < aroundWidth, "a fresh listing must be trusted");
 constexpr std::int64_t denseLimit = 1 << 20; // the most buckets kept as a plain array of cells
 
-bool near(Box const& b)
+// The comparisons are false for an undefined or infinite bound as well.
+inline bool near(Box const& b)
 {
-    return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.min.z) && std::isfinite(b.max.x) &&
-           std::isfinite(b.max.y) && std::isfinite(b.max.z) && std::fabs(b.min.x) < reach &&
-           std::fabs(b.min.y) < reach && std::fabs(b.min.z) < reach && std::fabs(b.max.x) < reach &&
-           std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
+    return std::fabs(b.min.x) < reach && std::fabs(b.min.y) < reach && std::fabs(b.min.z) < reach &&
+           std::fabs(b.max.x) < reach && std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
 }
 
 // Floor without a library call; callers keep v within reach.
@@ -51,6 +51,21 @@ double drift(Box const& from, Box const& to)
                      std::fabs(to.max.y - from.max.y), std::fabs(to.max.z - from.max.z)});
 }
 
+// Answers hold a handful of ids; a plain insertion sort beats the general one.
+void sortIds(std::vector<std::uint32_t>& ids, std::size_t from)
+{
+    if (ids.size() - from > 24) {
+        std::sort(ids.begin() + static_cast<std::ptrdiff_t>(from), ids.end());
+        return;
+    }
+    for (std::size_t k = from + 1; k < ids.size(); ++k) {
+        std::uint32_t const v = ids[k];
+        std::size_t j = k;
+        for (; j > from && ids[j - 1] > v; --j) ids[j] = ids[j - 1];
+        ids[j] = v;
+    }
+}
+
 bool inside(Box const& inner, Box const& outer)
 {
     return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
@@ -63,7 +78,7 @@ bool inside(Box const& inner, Box const& outer)
 // order of numbers, so a box and a piece whose cell ranges meet still meet
 // after it: the lookup stays a superset, and the exact test on the present
 // bounds decides.
-ContactGrid::Range ContactGrid::cellsOf(Box const& b) const
+inline ContactGrid::Range ContactGrid::cellsOf(Box const& b) const
 {
     return {clampTo(cellOf(b.min.x), span.x0, span.x1), clampTo(cellOf(b.max.x), span.x0, span.x1),
             clampTo(cellOf(b.min.y), span.y0, span.y1), clampTo(cellOf(b.max.y), span.y0, span.y1),
@@ -76,7 +91,33 @@ std::size_t ContactGrid::bucketOf(std::int64_t x, std::int64_t y, std::int64_t z
     return static_cast<std::size_t>(bucketKey(x, y, z) & mask);
 }
 
+// Calls visit with the first entry (index + 1, 0 for none) of every bucket
+// of the cells in r; a dense table walks each row of cells straight through.
+template <typename Visit>
+void ContactGrid::forEachBucket(Range const& r, Visit&& visit) const
+{
+    if (dense) {
+        for (std::int64_t x = r.x0; x <= r.x1; ++x)
+            for (std::int64_t y = r.y0; y <= r.y1; ++y) {
+                std::int64_t const row = (x - span.x0) * strideX + (y - span.y0) * strideY - span.z0;
+                for (std::int64_t z = r.z0; z <= r.z1; ++z) visit(head[static_cast<std::size_t>(row + z)]);
+            }
+        return;
+    }
+    for (std::int64_t x = r.x0; x <= r.x1; ++x)
+        for (std::int64_t y = r.y0; y <= r.y1; ++y)
+            for (std::int64_t z = r.z0; z <= r.z1; ++z) visit(head[bucketKey(x, y, z) & mask]);
+}
+
 void ContactGrid::build(std::vector<MatterPiece> const& pieces)
+{
+    std::vector<Box> bounds(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].alive) bounds[i] = pieces[i].bounds();
+    build(pieces, bounds);
+}
+
+void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box> const& bounds)
 {
     // Empty the buckets of the last build; the table itself is kept.
     for (std::size_t k = 0; k < entries.size(); ++k) head[entries[k].bucket] = 0;
@@ -90,6 +131,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces)
     serial = 0;
     slack = 0.0;
     looseIds.clear();
+    builtCells.resize(n);
     around.assign(n, Around{});
     aroundIds.clear();
     wild = false;
@@ -99,7 +141,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces)
     Range all{0, -1, 0, -1, 0, -1};
     for (std::size_t i = 0; i < n; ++i) {
         if (!pieces[i].alive) continue;
-        Box const b = pieces[i].bounds();
+        Box const b = bounds[i];
         anchor[i] = b;
         current[i] = b;
         Range r{};
@@ -114,6 +156,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces)
             continue;
         }
         state[i] = filed;
+        builtCells[i] = r;
         expected += static_cast<std::size_t>((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1) * (r.z1 - r.z0 + 1));
         if (!any) {
             all = r;
@@ -147,8 +190,9 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces)
     if (head.size() < buckets) head.resize(buckets, 0);
     entries.reserve(expected);
     // Filed in descending id order, so that each bucket lists its ids ascending.
+    // The span holds every range of the build, so none needs clamping.
     for (std::size_t i = n; i-- > 0;)
-        if (state[i] == filed) file(i);
+        if (state[i] == filed) fileIn(i, builtCells[i]);
 }
 
 void ContactGrid::file(std::size_t index)
@@ -167,7 +211,14 @@ void ContactGrid::file(std::size_t index)
         return;
     }
     anchor[index] = b;
-    r = cellsOf(b);
+    // What cellsOf(b) gives, from the cell numbers already at hand.
+    fileIn(index, {clampTo(r.x0, span.x0, span.x1), clampTo(r.x1, span.x0, span.x1), clampTo(r.y0, span.y0, span.y1),
+                   clampTo(r.y1, span.y0, span.y1), clampTo(r.z0, span.z0, span.z1), clampTo(r.z1, span.z0, span.z1)});
+}
+
+void ContactGrid::fileIn(std::size_t index, Range const& r)
+{
+    auto const id = static_cast<std::uint32_t>(index + 1);
     for (std::int64_t x = r.x0; x <= r.x1; ++x)
         for (std::int64_t y = r.y0; y <= r.y1; ++y)
             for (std::int64_t z = r.z0; z <= r.z1; ++z) {
@@ -234,25 +285,23 @@ void ContactGrid::gather(Box box, std::vector<std::uint32_t>& out)
                     std::fill(stamp.begin(), stamp.end(), 0u);
                     serial = 1;
                 }
-                for (std::int64_t x = r.x0; x <= r.x1; ++x)
-                    for (std::int64_t y = r.y0; y <= r.y1; ++y)
-                        for (std::int64_t z = r.z0; z <= r.z1; ++z) {
-                            for (std::uint32_t e = head[bucketOf(x, y, z)]; e != 0;) {
-                                Entry const& entry = entries[e - 1];
-                                e = entry.next;
-                                std::size_t const i = entry.id - 1;
-                                if (stamp[i] == serial) continue;
-                                stamp[i] = serial;
-                                if (state[i] == filed && overlaps(current[i], box)) out.push_back(entry.id);
-                            }
-                        }
+                forEachBucket(r, [&](std::uint32_t first) {
+                    for (std::uint32_t e = first; e != 0;) {
+                        Entry const& entry = entries[e - 1];
+                        e = entry.next;
+                        std::size_t const i = entry.id - 1;
+                        if (stamp[i] == serial) continue;
+                        stamp[i] = serial;
+                        if (state[i] == filed && overlaps(current[i], box)) out.push_back(entry.id);
+                    }
+                });
             }
         }
         if (!walked) scanAll(box, out);
     }
     for (std::uint32_t id : looseIds)
         if (overlaps(current[id - 1], box)) out.push_back(id);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    sortIds(out, first);
 }
 
 // Why remembered neighbours suffice: every filed piece stays within
@@ -297,14 +346,13 @@ void ContactGrid::gatherAround(std::uint32_t id, Box box, std::vector<std::uint3
     if (entries.size() > a.entriesAt) {
         Vec3 const grow{slack, slack, slack};
         Range const r = cellsOf(Box{box.min - grow, box.max + grow});
-        for (std::int64_t x = r.x0; x <= r.x1; ++x)
-            for (std::int64_t y = r.y0; y <= r.y1; ++y)
-                for (std::int64_t z = r.z0; z <= r.z1; ++z)
-                    for (std::uint32_t e = head[bucketOf(x, y, z)]; e > a.entriesAt; e = entries[e - 1].next)
-                        if (state[entries[e - 1].id - 1] == filed) consider(entries[e - 1].id);
+        forEachBucket(r, [&](std::uint32_t first) {
+            for (std::uint32_t e = first; e > a.entriesAt; e = entries[e - 1].next)
+                if (state[entries[e - 1].id - 1] == filed) consider(entries[e - 1].id);
+        });
     }
     for (std::uint32_t other : looseIds) consider(other);
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    sortIds(out, start);
 }
 
 } // namespace vesk

@@ -20,6 +20,8 @@ class ContactGrid {
 public:
     // Registers every alive piece by its current bounds.
     void build(std::vector<MatterPiece> const& pieces);
+    // The same, with the bounds of every alive piece given (index id - 1).
+    void build(std::vector<MatterPiece> const& pieces, std::vector<Box> const& bounds);
     // The piece with this id moved by delta (no rotation).
     void shift(std::uint32_t id, Vec3 delta);
     // Replaces what is known of the piece's bounds (after a rotation).
@@ -50,8 +52,11 @@ private:
 
     void moved(std::size_t index);
     void file(std::size_t index);
+    void fileIn(std::size_t index, Range const& cells); // cells within span
     Range cellsOf(Box const& b) const;
     std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
+    template <typename Visit>
+    void forEachBucket(Range const& r, Visit&& visit) const;
     void scanAll(Box const& box, std::vector<std::uint32_t>& out) const;
 
     std::vector<Box> anchor;  // bounds where each piece was last filed
@@ -60,6 +65,7 @@ private:
     std::vector<std::uint32_t> stamp;
     std::uint32_t serial = 0;
     std::vector<std::uint32_t> looseIds; // too large or too far out for cells
+    std::vector<Range> builtCells;       // cells of each piece filed by build
 
     // Remembered neighbourhoods, per piece index.
     struct Around {

@@ -31,7 +31,14 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
 
 bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) <= gridReach; }
 
-std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v * cellScale)); }
+// The world grid's cell number, floor(v / 32), without a library call; the
+// callers keep v within gridReach, where both give the same integer.
+std::int64_t cell(double v)
+{
+    double const scaled = v * cellScale;
+    auto const truncated = static_cast<std::int64_t>(scaled);
+    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
+}
 
 } // namespace
 
@@ -52,13 +59,28 @@ void Physics::gatherContactCandidates(std::uint32_t id, Box box, std::vector<std
     fineScratch.clear();
     contactGrid.gatherAround(id, box, fineScratch);
     if (fineScratch.empty()) return;
-    keyScratch.clear();
-    for (std::int64_t cx = cell(box.min.x); cx <= cell(box.max.x); ++cx)
-        for (std::int64_t cy = cell(box.min.y); cy <= cell(box.max.y); ++cy)
-            for (std::int64_t cz = cell(box.min.z); cz <= cell(box.max.z); ++cz)
-                keyScratch.push_back(gridKey(cx, cy, cz));
+    std::int64_t const x0 = cell(box.min.x), x1 = cell(box.max.x);
+    std::int64_t const y0 = cell(box.min.y), y1 = cell(box.max.y);
+    std::int64_t const z0 = cell(box.min.z), z1 = cell(box.max.z);
+    // A shared cell number means a shared key; only pieces whose registration
+    // misses the box's cells need their keys compared.
+    bool keyed = false;
     for (std::uint32_t other : fineScratch) {
         if (other > gridEntries.size()) continue;
+        if (other <= registeredCells.size()) {
+            CellRange const& r = registeredCells[other - 1];
+            if (r.x0 <= x1 && x0 <= r.x1 && r.y0 <= y1 && y0 <= r.y1 && r.z0 <= z1 && z0 <= r.z1) {
+                out.push_back(other);
+                continue;
+            }
+        }
+        if (!keyed) {
+            keyScratch.clear();
+            for (std::int64_t cx = x0; cx <= x1; ++cx)
+                for (std::int64_t cy = y0; cy <= y1; ++cy)
+                    for (std::int64_t cz = z0; cz <= z1; ++cz) keyScratch.push_back(gridKey(cx, cy, cz));
+            keyed = true;
+        }
         std::vector<std::uint64_t> const& cells = gridEntries[other - 1].cells;
         bool const listed = std::any_of(cells.begin(), cells.end(), [this](std::uint64_t key) {
             return std::find(keyScratch.begin(), keyScratch.end(), key) != keyScratch.end();
@@ -79,7 +101,7 @@ void Physics::contactPass(int pass, double h, RestFrame const& frame)
         Assembly& own = assemblies[static_cast<std::size_t>(a)];
         ContactRecord& ownRecord = contactRecords[static_cast<std::size_t>(a)];
 
-        Box const reach = A.bounds();
+        Box const reach = poseCache.bounds(i, A);
         gatherContactCandidates(A.id, Box{reach.min - margin, reach.max + margin}, candidateScratch);
         for (std::uint32_t id : candidateScratch) {
             MatterPiece& B = pieces[id - 1];
@@ -101,7 +123,7 @@ void Physics::contactPass(int pass, double h, RestFrame const& frame)
             Vec3 const P = contact.point;
 
             if (!dynamic && dot(n, frame.up) < -0.7) {
-                std::array<Vec3, 8> const corners = A.vertices();
+                std::array<Vec3, 8> const corners = poseCache.vertices(i, A);
                 Vec3 local[8];
                 double lowest = 1e300;
                 for (int k = 0; k < 8; ++k) {

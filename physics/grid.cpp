@@ -22,7 +22,14 @@ bool onGrid(Box const& b)
            onGrid(b.max.z);
 }
 
-std::int64_t cell(double v) { return static_cast<std::int64_t>(std::floor(v * cellScale)); }
+// floor(v / 32) without a library call; within gridReach both give the same
+// integer.
+std::int64_t cell(double v)
+{
+    double const scaled = v * cellScale;
+    auto const truncated = static_cast<std::int64_t>(scaled);
+    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
+}
 
 bool samePose(Physics::GridEntry const& e, MatterPiece const& p)
 {
@@ -42,7 +49,11 @@ std::uint64_t Physics::gridKey(std::int64_t x, std::int64_t y, std::int64_t z)
 
 void Physics::rebuildGrid()
 {
+    // Entries made afresh (after compaction or clear) are registered nowhere.
+    std::size_t const kept = std::min(gridEntries.size(), registeredCells.size());
     gridEntries.resize(pieces.size());
+    registeredCells.resize(pieces.size());
+    for (std::size_t i = kept; i < registeredCells.size(); ++i) registeredCells[i] = CellRange{};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         MatterPiece const& piece = pieces[i];
         GridEntry& entry = gridEntries[i];
@@ -51,8 +62,9 @@ void Physics::rebuildGrid()
         std::uint32_t const id = piece.id;
         std::vector<std::uint64_t>& keys = registrationScratch;
         keys.clear();
+        CellRange range;
         if (piece.alive) {
-            Box const b = piece.bounds();
+            Box const b = poseCache.bounds(i, piece);
             Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
                         b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
             // Off the grid: found by no grid query; the linear scan still sees it.
@@ -60,14 +72,24 @@ void Physics::rebuildGrid()
                 std::int64_t const x0 = cell(r.min.x), x1 = cell(r.max.x);
                 std::int64_t const y0 = cell(r.min.y), y1 = cell(r.max.y);
                 std::int64_t const z0 = cell(r.min.z), z1 = cell(r.max.z);
-                for (std::int64_t cx = x0; cx <= x1; ++cx)
-                    for (std::int64_t cy = y0; cy <= y1; ++cy)
-                        for (std::int64_t cz = z0; cz <= z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
+                range = {x0, x1, y0, y1, z0, z1};
             }
         }
-        // A piece that moved within its cells keeps its registration; only
-        // the order inside a cell would change, and queries sort.
-        bool const sameCells = entry.alive && piece.alive && keys == entry.cells;
+        // The keys follow from the range alone, and the entry's keys were made
+        // from the range kept beside them.
+        CellRange const& was = registeredCells[i];
+        bool const sameRange = range.x0 == was.x0 && range.x1 == was.x1 && range.y0 == was.y0 &&
+                               range.y1 == was.y1 && range.z0 == was.z0 && range.z1 == was.z1;
+        bool sameCells = entry.alive && piece.alive && sameRange;
+        if (!sameCells) {
+            for (std::int64_t cx = range.x0; cx <= range.x1; ++cx)
+                for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
+                    for (std::int64_t cz = range.z0; cz <= range.z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
+            // A piece that moved within its cells keeps its registration; only
+            // the order inside a cell would change, and queries sort.
+            sameCells = entry.alive && piece.alive && keys == entry.cells;
+        }
+        registeredCells[i] = range;
         if (!sameCells) {
             // Each registration appended the id once per listed key, so taking one
             // occurrence out per key removes them all. Recently moved pieces sit at

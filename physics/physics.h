@@ -11,6 +11,7 @@
 #include "physics/exchange.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
+#include "physics/pose_cache.h"
 #include "physics/quaternion.h"
 #include "physics/vec3.h"
 
@@ -138,6 +139,13 @@ private:
         Vec3 t2;
     };
 
+    // The world-grid cells a piece is registered in, as a range of cell
+    // numbers; kept by rebuildGrid next to the entry's keys. Empty (x0 > x1)
+    // for a piece registered nowhere.
+    struct CellRange {
+        std::int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
+    };
+
     // What one step's contact passes learnt about one assembly.
     struct ContactRecord {
         bool touched = false;
@@ -149,7 +157,17 @@ private:
     };
 
     void freezeAll();
-    void integrateAssembly(Assembly& assembly, double h);
+    // Factors of the integration shared by every assembly of a step.
+    struct Drift {
+        double e = 1.0; // velocity kept
+        double c = 0.0; // weight of velocity and gravity in the centre and velocity
+        double s = 0.0; // weight of gravity in the centre
+        double spin = 0.0;      // exponent of the spin drag before the mass divisor
+        double lightSpin = 1.0; // spin kept with divisor 1
+    };
+
+    Drift driftOver(double h) const;
+    void integrateAssembly(Assembly& assembly, double h, Drift const& drift);
     void sweepColliders(Assembly& assembly, Vec3 previousCenter);
     void gatherContactCandidates(std::uint32_t id, Box box, std::vector<std::uint32_t>& out);
     void contactPass(int pass, double h, RestFrame const& frame);
@@ -167,7 +185,10 @@ private:
     std::vector<std::uint32_t> fineScratch;
     std::vector<std::uint64_t> keyScratch;
     std::vector<std::uint64_t> registrationScratch;
+    std::vector<CellRange> registeredCells; // index id - 1, beside gridEntries
     ContactGrid contactGrid;
+    std::vector<Box> boundsScratch;
+    PoseCache poseCache; // turned extents and corners of pieces that only translate
 
     // Working lists of the topology passes, kept to save reallocations.
     std::vector<std::int32_t> depthScratch;

@@ -14,7 +14,13 @@ Box unite(Box const& a, Box const& b)
 }
 
 // Heavy bodies lose their spin more slowly; up to 76800 kg the divisor is 1.
-double spinScale(double mass) { return std::max(0.25 * std::cbrt(mass / 1200.0), 1.0); }
+// Below 63 × 1200 kg the cube root stays under 4, so it need not be taken.
+double spinScale(double mass)
+{
+    double const ratio = mass / 1200.0;
+    if (ratio < 63.0) return 1.0;
+    return std::max(0.25 * std::cbrt(ratio), 1.0);
+}
 
 } // namespace
 
@@ -63,10 +69,11 @@ void Physics::step(double dt)
     colliderBounds.clear();
     for (ExternalCollider const& collider : colliders) colliderBounds.push_back(collider.shape.bounds());
 
+    Drift const drift = driftOver(h);
     for (Assembly& assembly : assemblies) {
         if (assembly.asleep) continue;
         Vec3 const previous = assembly.center;
-        integrateAssembly(assembly, h);
+        integrateAssembly(assembly, h, drift);
         if (!colliders.empty() && !assembly.members.empty()) sweepColliders(assembly, previous);
     }
 
@@ -78,7 +85,10 @@ void Physics::step(double dt)
     contactRecords.assign(assemblies.size(), ContactRecord{});
     impactQueue.clear();
     stickList.clear();
-    contactGrid.build(pieces);
+    boundsScratch.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].alive) boundsScratch[i] = poseCache.bounds(i, pieces[i]);
+    contactGrid.build(pieces, boundsScratch);
     contactGrid.active = true;
     for (int pass = 0; pass < 3; ++pass) contactPass(pass, h, frame);
     contactGrid.active = false;
@@ -96,7 +106,26 @@ void Physics::step(double dt)
     reclaimHistoryIfNeeded();
 }
 
-void Physics::integrateAssembly(Assembly& assembly, double h)
+// The factors of one integration that depend on the step alone, worked out
+// once for every assembly.
+Physics::Drift Physics::driftOver(double h) const
+{
+    Drift d;
+    // Exact solution of dv/dt = g - k v over h, so one step suffices at any drag.
+    double const k = linearDrag;
+    d.e = k > 0.0 ? std::exp(-k * h) : 1.0;
+    d.c = h;
+    d.s = h * h / 2.0;
+    if (k > 1e-8) {
+        d.c = -std::expm1(-k * h) / k;
+        d.s = (h - d.c) / k;
+    }
+    d.spin = -std::max(angularDrag, 0.0) * h;
+    d.lightSpin = std::exp(d.spin); // the divisor of bodies up to 76800 kg is 1
+    return d;
+}
+
+void Physics::integrateAssembly(Assembly& assembly, double h, Drift const& drift)
 {
     if (!colliders.empty()) {
         memberBoxes.clear();
@@ -104,20 +133,11 @@ void Physics::integrateAssembly(Assembly& assembly, double h)
     }
     Vec3 const start = assembly.center;
 
-    // Exact solution of dv/dt = g - k v over h, so one step suffices at any drag.
-    double const k = linearDrag;
-    double const e = k > 0.0 ? std::exp(-k * h) : 1.0;
-    double c = h;
-    double s = h * h / 2.0;
-    if (k > 1e-8) {
-        c = -std::expm1(-k * h) / k;
-        s = (h - c) / k;
-    }
-    assembly.center = assembly.center + assembly.velocity * c + gravity * s;
-    assembly.velocity = assembly.velocity * e + gravity * c;
+    assembly.center = assembly.center + assembly.velocity * drift.c + gravity * drift.s;
+    assembly.velocity = assembly.velocity * drift.e + gravity * drift.c;
 
-    assembly.angularVelocity =
-        assembly.angularVelocity * std::exp(-std::max(angularDrag, 0.0) * h / spinScale(assembly.mass));
+    double const scale = spinScale(assembly.mass);
+    assembly.angularVelocity = assembly.angularVelocity * (scale == 1.0 ? drift.lightSpin : std::exp(drift.spin / scale));
 
     Quaternion turn;
     turn.integrate(assembly.angularVelocity, h);

@@ -213,6 +213,27 @@ TEST(ContactGrid, RememberedNeighbourhoodsSeeNeighboursThatCameClose)
     }
 }
 
+// A neighbour may end up a full two drifts from where it was when the
+// neighbourhood was listed without being filed again: here B is listed as
+// outside, swings back by twice its allowed drift, and A comes towards it.
+TEST(ContactGrid, NeighbourSwingingBackByTwiceItsDriftIsSeen)
+{
+    std::vector<MatterPiece> pieces{block({0, 0, 0}), block({1.175, 0, 0})};
+    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i].id = static_cast<std::uint32_t>(i + 1);
+    ContactGrid grid;
+    grid.build(pieces);
+    Reference reference(pieces);
+    auto move = [&](std::uint32_t id, double dx) {
+        grid.shift(id, {dx, 0, 0});
+        reference.shift(id, {dx, 0, 0});
+    };
+    move(2, 0.0499);                      // just beyond A's listing
+    expectSameAround(grid, reference, 1); // lists A's neighbourhood without B
+    move(2, -0.0998);                     // back past its filing place, not filed again
+    move(1, 0.107);                       // A now reaches B
+    expectSameAround(grid, reference, 1);
+}
+
 TEST(ContactGrid, IgnoresWhatWasNotRegistered)
 {
     std::vector<MatterPiece> pieces = scene(9, 20);
