@@ -145,12 +145,7 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box>
         anchor[i] = b;
         current[i] = b;
         Range r{};
-        bool fits = near(b);
-        if (fits) {
-            r = {cellOf(b.min.x), cellOf(b.max.x), cellOf(b.min.y), cellOf(b.max.y), cellOf(b.min.z), cellOf(b.max.z)};
-            fits = r.x1 - r.x0 < maxCellsPerAxis && r.y1 - r.y0 < maxCellsPerAxis && r.z1 - r.z0 < maxCellsPerAxis;
-        }
-        if (!fits) {
+        if (!fileable(b, r)) {
             state[i] = loose;
             looseIds.push_back(static_cast<std::uint32_t>(i + 1));
             continue;
@@ -195,17 +190,19 @@ void ContactGrid::build(std::vector<MatterPiece> const& pieces, std::vector<Box>
         if (state[i] == filed) fileIn(i, builtCells[i]);
 }
 
+bool ContactGrid::fileable(Box const& b, Range& r)
+{
+    if (!near(b)) return false;
+    r = {cellOf(b.min.x), cellOf(b.max.x), cellOf(b.min.y), cellOf(b.max.y), cellOf(b.min.z), cellOf(b.max.z)};
+    return r.x1 - r.x0 < maxCellsPerAxis && r.y1 - r.y0 < maxCellsPerAxis && r.z1 - r.z0 < maxCellsPerAxis;
+}
+
 void ContactGrid::file(std::size_t index)
 {
     Box const& b = current[index];
     auto const id = static_cast<std::uint32_t>(index + 1);
     Range r{};
-    bool fits = near(b);
-    if (fits) {
-        r = {cellOf(b.min.x), cellOf(b.max.x), cellOf(b.min.y), cellOf(b.max.y), cellOf(b.min.z), cellOf(b.max.z)};
-        fits = r.x1 - r.x0 < maxCellsPerAxis && r.y1 - r.y0 < maxCellsPerAxis && r.z1 - r.z0 < maxCellsPerAxis;
-    }
-    if (!fits) {
+    if (!fileable(b, r)) {
         state[index] = loose;
         looseIds.push_back(id);
         return;

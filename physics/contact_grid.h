@@ -54,6 +54,9 @@ private:
     void file(std::size_t index);
     void fileIn(std::size_t index, Range const& cells); // cells within span
     Range cellsOf(Box const& b) const;
+    // The cells of b when it lies near enough and spans few enough cells to
+    // be filed; otherwise the piece is kept on the loose list.
+    static bool fileable(Box const& b, Range& cells);
     std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
     template <typename Visit>
     void forEachBucket(Range const& r, Visit&& visit) const;

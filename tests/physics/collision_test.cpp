@@ -5,15 +5,14 @@
 #include <cmath>
 
 #include "earth/hash.h"
+#include "rotations.h"
 
 namespace vesk {
 namespace {
 
-Quaternion turn(Vec3 axis, double angle)
-{
-    double const s = std::sin(angle / 2) / length(axis);
-    return {std::cos(angle / 2), axis.x * s, axis.y * s, axis.z * s};
-}
+using testing::expectNear;
+using testing::randomRotation;
+using testing::turn;
 
 Polyhedron cube(Vec3 center, double half = 1.0, double mass = 9600.0, Quaternion orientation = {})
 {
@@ -23,21 +22,6 @@ Polyhedron cube(Vec3 center, double half = 1.0, double mass = 9600.0, Quaternion
     p.orientation = orientation;
     p.mass = mass;
     return p;
-}
-
-Quaternion randomRotation(std::uint32_t seed)
-{
-    Quaternion q{randomUnit(seed * 4u) - 0.5, randomUnit(seed * 4u + 1u) - 0.5, randomUnit(seed * 4u + 2u) - 0.5,
-                 randomUnit(seed * 4u + 3u) - 0.5};
-    double const n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-    return {q.w / n, q.x / n, q.y / n, q.z / n};
-}
-
-void expectNear(Vec3 a, Vec3 b, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 TEST(Polyhedron, CornerNumberingAndBounds)

@@ -5,24 +5,13 @@
 #include <cmath>
 
 #include "earth/hash.h"
+#include "rotations.h"
 
 namespace vesk {
 namespace {
 
-Quaternion randomRotation(std::uint32_t seed)
-{
-    Quaternion q{randomUnit(seed * 4u) - 0.5, randomUnit(seed * 4u + 1u) - 0.5, randomUnit(seed * 4u + 2u) - 0.5,
-                 randomUnit(seed * 4u + 3u) - 0.5};
-    double const n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-    return {q.w / n, q.x / n, q.y / n, q.z / n};
-}
-
-void expectNear(Vec3 a, Vec3 b, double tolerance = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using testing::expectNear;
+using testing::randomRotation;
 
 TEST(Vec3, CrossFollowsTheRightHand)
 {
