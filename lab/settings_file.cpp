@@ -70,8 +70,11 @@ bool writeDurably(std::filesystem::path const& path, std::string_view text)
     return ok;
 }
 
+// A whole number as a stream would read it, so an explicit "+" is fine.
 bool parseVersion(std::string_view token, int& value)
 {
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
+        token.remove_prefix(1);
     auto const result = std::from_chars(token.data(), token.data() + token.size(), value);
     return result.ec == std::errc{} && result.ptr == token.data() + token.size();
 }

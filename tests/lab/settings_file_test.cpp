@@ -242,6 +242,7 @@ TEST_F(SettingsFile, HeaderMustNameTheFormatAndAKnownVersion)
     EXPECT_EQ(loadFailure("  \n\t"), "Invalid settings file");
     EXPECT_EQ(loadFailure("VESK_OMBREL_SETTINGS\n"), "Invalid settings file");
     EXPECT_EQ(loadFailure(std::string("VESK_OMBREL_SETTINGS\n\n1") + body), "");
+    EXPECT_EQ(loadFailure(std::string("VESK_OMBREL_SETTINGS +1") + body), "");
 
     auto failsToOpen = [](fs::path const& path) {
         try {
