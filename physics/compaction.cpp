@@ -48,7 +48,7 @@ void Physics::compactHistory()
         std::uint32_t const a = newId(static_cast<std::uint32_t>(key >> 32));
         std::uint32_t const b = newId(static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
         if (a == 0 || b == 0) continue;
-        pairs.insert((static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b));
+        pairs.insert(pairKey(a, b));
     }
     brokenPairs.swap(pairs);
 

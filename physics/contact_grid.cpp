@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/cells.h"
+
 namespace vesk {
 
 namespace {
@@ -26,13 +28,8 @@ inline bool near(Box const& b)
            std::fabs(b.max.x) < reach && std::fabs(b.max.y) < reach && std::fabs(b.max.z) < reach;
 }
 
-// Floor without a library call; callers keep v within reach.
-std::int64_t cellOf(double v)
-{
-    double const scaled = v * cellScale;
-    auto const truncated = static_cast<std::int64_t>(scaled);
-    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
-}
+// Callers keep v within reach.
+std::int64_t cellOf(double v) { return floorCell(v, cellScale); }
 
 std::uint64_t bucketKey(std::int64_t x, std::int64_t y, std::int64_t z)
 {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/cells.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -14,7 +15,6 @@ constexpr double impactApproach = 2.0;
 constexpr double fracturePressure = 4.5e7;
 constexpr std::size_t impactQueueCap = 2;
 constexpr std::size_t stickListCap = 16;
-constexpr double cellScale = 0.03125; // the world grid's 32 m cells
 constexpr double gridReach = 1e15;
 
 Vec3 inverseInertia(Assembly const& a, Vec3 v) { return {v.x / a.inertia.x, v.y / a.inertia.y, v.z / a.inertia.z}; }
@@ -24,21 +24,9 @@ double turning(Assembly const& a, Vec3 r, Vec3 n) { return dot(n, cross(inverseI
 
 Vec3 resting(Vec3 c, Vec3 t1, Vec3 up, Vec3 t2) { return {dot(c, t1), dot(c, up), dot(c, t2)}; }
 
-std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
-{
-    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
-}
-
 bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) <= gridReach; }
 
-// The world grid's cell number, floor(v / 32), without a library call; the
-// callers keep v within gridReach, where both give the same integer.
-std::int64_t cell(double v)
-{
-    double const scaled = v * cellScale;
-    auto const truncated = static_cast<std::int64_t>(scaled);
-    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
-}
+std::int64_t cell(double v) { return floorCell(v, worldCellScale); }
 
 } // namespace
 
@@ -49,7 +37,7 @@ void Physics::gatherContactCandidates(std::uint32_t id, Box box, std::vector<std
 {
     out.clear();
     Vec3 const d = box.max - box.min;
-    double const estimate = (d.x * cellScale + 2.0) * (d.y * cellScale + 2.0) * (d.z * cellScale + 2.0);
+    double const estimate = (d.x * worldCellScale + 2.0) * (d.y * worldCellScale + 2.0) * (d.z * worldCellScale + 2.0);
     bool const gridded = onGrid(box.min.x) && onGrid(box.min.y) && onGrid(box.min.z) && onGrid(box.max.x) &&
                          onGrid(box.max.y) && onGrid(box.max.z) && estimate <= 4096.0;
     if (!gridded) {

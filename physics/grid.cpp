@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/cells.h"
 #include "physics/physics.h"
 
 namespace vesk {
 
 namespace {
 
-constexpr double cellScale = 0.03125; // 32 m cells
 constexpr double registrationMargin = 0.015;
 
 // Coordinates beyond this cannot be turned into cell numbers safely; the
@@ -22,14 +22,7 @@ bool onGrid(Box const& b)
            onGrid(b.max.z);
 }
 
-// floor(v / 32) without a library call; within gridReach both give the same
-// integer.
-std::int64_t cell(double v)
-{
-    double const scaled = v * cellScale;
-    auto const truncated = static_cast<std::int64_t>(scaled);
-    return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
-}
+std::int64_t cell(double v) { return floorCell(v, worldCellScale); }
 
 bool samePose(Physics::GridEntry const& e, MatterPiece const& p)
 {
@@ -124,7 +117,7 @@ std::vector<std::uint32_t> Physics::query(Box box) const
 {
     std::vector<std::uint32_t> result;
     Vec3 const d = box.max - box.min;
-    double const estimate = (d.x * cellScale + 2.0) * (d.y * cellScale + 2.0) * (d.z * cellScale + 2.0);
+    double const estimate = (d.x * worldCellScale + 2.0) * (d.y * worldCellScale + 2.0) * (d.z * worldCellScale + 2.0);
     if (!onGrid(box) || estimate > 4096.0) {
         for (MatterPiece const& piece : pieces)
             if (piece.alive && overlaps(piece.bounds(), box)) result.push_back(piece.id);

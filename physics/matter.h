@@ -53,4 +53,11 @@ struct Assembly {
     bool asleep = false;
 };
 
+// Key of the unordered pair of piece ids {a, b} in `Physics::brokenPairs`:
+// (smaller id << 32) | larger id.
+inline std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
+{
+    return a < b ? (static_cast<std::uint64_t>(a) << 32) | b : (static_cast<std::uint64_t>(b) << 32) | a;
+}
+
 } // namespace vesk

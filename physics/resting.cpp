@@ -19,11 +19,6 @@ constexpr std::uint64_t bondLimit = 4294967293u;
 
 double spinScale(double mass) { return std::max(0.25 * std::cbrt(mass / 1200.0), 1.0); }
 
-std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
-{
-    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
-}
-
 } // namespace
 
 void Physics::restAssemblies(double h, RestFrame const& frame)

@@ -11,13 +11,6 @@ constexpr double normalStressLimit = 4.5e7; // pascals
 constexpr double bendingStressLimit = 2.5e7;
 constexpr int maxLoadIterations = 8; // bounds the cost of a breaking cascade per refresh
 
-std::uint64_t pairKey(std::uint32_t a, std::uint32_t b)
-{
-    std::uint32_t const lo = std::min(a, b);
-    std::uint32_t const hi = std::max(a, b);
-    return (static_cast<std::uint64_t>(lo) << 32) | hi;
-}
-
 std::uint32_t otherEnd(Bond const& bond, std::uint32_t id) { return bond.first == id ? bond.second : bond.first; }
 
 // The angular velocity whose angular momentum is L under the full inertia
