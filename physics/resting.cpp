@@ -3,6 +3,7 @@
 
 #include "physics/face_contact.h"
 #include "physics/physics.h"
+#include "physics/spin_scale.h"
 
 namespace vesk {
 
@@ -16,8 +17,6 @@ constexpr double sleepSpeed = 0.08;
 constexpr double sleepSpin = 0.04;
 constexpr double sleepAfter = 1.0; // seconds at rest
 constexpr std::uint64_t bondLimit = 4294967293u;
-
-double spinScale(double mass) { return std::max(0.25 * std::cbrt(mass / 1200.0), 1.0); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "physics/physics.h"
+#include "physics/spin_scale.h"
 
 namespace vesk {
 
@@ -11,15 +12,6 @@ Box unite(Box const& a, Box const& b)
 {
     return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
             {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
-}
-
-// Heavy bodies lose their spin more slowly; up to 76800 kg the divisor is 1.
-// Below 63 × 1200 kg the cube root stays under 4, so it need not be taken.
-double spinScale(double mass)
-{
-    double const ratio = mass / 1200.0;
-    if (ratio < 63.0) return 1.0;
-    return std::max(0.25 * std::cbrt(ratio), 1.0);
 }
 
 } // namespace
