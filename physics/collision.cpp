@@ -170,8 +170,7 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
     Vec3 const d = displacement;
     Box const a = moving.bounds();
     Box const b = other.bounds();
-    Box const swept{{std::min(a.min.x, a.min.x + d.x), std::min(a.min.y, a.min.y + d.y), std::min(a.min.z, a.min.z + d.z)},
-                    {std::max(a.max.x, a.max.x + d.x), std::max(a.max.y, a.max.y + d.y), std::max(a.max.z, a.max.z + d.z)}};
+    Box const swept = unite(a, {a.min + d, a.max + d});
     if (!overlaps(swept, b))
         return miss;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "physics/quaternion.h"
@@ -12,6 +13,13 @@ struct Box {
     Vec3 min;
     Vec3 max;
 };
+
+// The smallest bounds holding both.
+inline Box unite(Box const& a, Box const& b)
+{
+    return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
+            {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+}
 
 // The system's one solid shape: an oriented box with its motion and mass.
 struct Polyhedron {

@@ -8,9 +8,6 @@ namespace vesk {
 
 namespace {
 
-Vec3 lower(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-Vec3 upper(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
-
 constexpr double segmentLength = 32.0; // one grid cell, so every segment's query box stays small
 
 } // namespace
@@ -22,7 +19,8 @@ TraceHit Physics::sweepBody(Polyhedron const& body, Vec3 displacement, double& d
     depth = 0.0;
     Box const b = body.bounds();
     Vec3 const pad{0.001, 0.001, 0.001};
-    Box const swept{lower(b.min, b.min + displacement) - pad, upper(b.max, b.max + displacement) + pad};
+    Box const moved = unite(b, {b.min + displacement, b.max + displacement});
+    Box const swept{moved.min - pad, moved.max + pad};
     for (std::uint32_t id : query(swept)) {
         if (id > pieces.size()) continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = pieces[id - 1];
@@ -52,7 +50,8 @@ TraceHit Physics::trace(Vec3 origin, Vec3 direction, double maxDistance) const
     for (double s = 0.0; s < maxDistance; s += segmentLength) {
         Vec3 const a = origin + direction * s;
         Vec3 const e = origin + direction * std::min(s + segmentLength, maxDistance);
-        std::vector<std::uint32_t> const ids = query(Box{lower(a, e) - pad, upper(a, e) + pad});
+        Box const segment = unite({a, a}, {e, e});
+        std::vector<std::uint32_t> const ids = query(Box{segment.min - pad, segment.max + pad});
         candidates.insert(candidates.end(), ids.begin(), ids.end());
     }
     std::sort(candidates.begin(), candidates.end());

@@ -6,16 +6,6 @@
 
 namespace vesk {
 
-namespace {
-
-Box unite(Box const& a, Box const& b)
-{
-    return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
-            {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
-}
-
-} // namespace
-
 void Physics::step(double dt)
 {
     externalImpulses.clear();
