@@ -15,7 +15,6 @@ constexpr double impactApproach = 2.0;
 constexpr double fracturePressure = 4.5e7;
 constexpr std::size_t impactQueueCap = 2;
 constexpr std::size_t stickListCap = 16;
-constexpr double gridReach = 1e15;
 
 Vec3 inverseInertia(Assembly const& a, Vec3 v) { return {v.x / a.inertia.x, v.y / a.inertia.y, v.z / a.inertia.z}; }
 
@@ -23,10 +22,6 @@ Vec3 inverseInertia(Assembly const& a, Vec3 v) { return {v.x / a.inertia.x, v.y 
 double turning(Assembly const& a, Vec3 r, Vec3 n) { return dot(n, cross(inverseInertia(a, cross(r, n)), r)); }
 
 Vec3 resting(Vec3 c, Vec3 t1, Vec3 up, Vec3 t2) { return {dot(c, t1), dot(c, up), dot(c, t2)}; }
-
-bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) <= gridReach; }
-
-std::int64_t cell(double v) { return floorCell(v, worldCellScale); }
 
 } // namespace
 
@@ -36,37 +31,28 @@ std::int64_t cell(double v) { return floorCell(v, worldCellScale); }
 void Physics::gatherContactCandidates(std::uint32_t id, Box box, std::vector<std::uint32_t>& out)
 {
     out.clear();
-    Vec3 const d = box.max - box.min;
-    double const estimate = (d.x * worldCellScale + 2.0) * (d.y * worldCellScale + 2.0) * (d.z * worldCellScale + 2.0);
-    bool const gridded = onGrid(box.min.x) && onGrid(box.min.y) && onGrid(box.min.z) && onGrid(box.max.x) &&
-                         onGrid(box.max.y) && onGrid(box.max.z) && estimate <= 4096.0;
-    if (!gridded) {
+    if (!worldGridWalks(box)) {
         out = query(box);
         return;
     }
     fineScratch.clear();
     contactGrid.gatherAround(id, box, fineScratch);
     if (fineScratch.empty()) return;
-    std::int64_t const x0 = cell(box.min.x), x1 = cell(box.max.x);
-    std::int64_t const y0 = cell(box.min.y), y1 = cell(box.max.y);
-    std::int64_t const z0 = cell(box.min.z), z1 = cell(box.max.z);
+    CellRange const cells = worldCells(box);
     // A shared cell number means a shared key; only pieces whose registration
     // misses the box's cells need their keys compared.
     bool keyed = false;
     for (std::uint32_t other : fineScratch) {
         if (other > gridEntries.size()) continue;
         if (other <= registeredCells.size()) {
-            CellRange const& r = registeredCells[other - 1];
-            if (r.x0 <= x1 && x0 <= r.x1 && r.y0 <= y1 && y0 <= r.y1 && r.z0 <= z1 && z0 <= r.z1) {
+            if (meets(registeredCells[other - 1], cells)) {
                 out.push_back(other);
                 continue;
             }
         }
         if (!keyed) {
             keyScratch.clear();
-            for (std::int64_t cx = x0; cx <= x1; ++cx)
-                for (std::int64_t cy = y0; cy <= y1; ++cy)
-                    for (std::int64_t cz = z0; cz <= z1; ++cz) keyScratch.push_back(gridKey(cx, cy, cz));
+            appendKeys(cells, keyScratch);
             keyed = true;
         }
         std::vector<std::uint64_t> const& cells = gridEntries[other - 1].cells;

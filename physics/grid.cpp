@@ -10,20 +10,6 @@ namespace {
 
 constexpr double registrationMargin = 0.015;
 
-// Coordinates beyond this cannot be turned into cell numbers safely; the
-// grid leaves such boxes to the linear scan.
-constexpr double gridReach = 1e15;
-
-bool onGrid(double v) { return std::isfinite(v) && std::fabs(v) <= gridReach; }
-
-bool onGrid(Box const& b)
-{
-    return onGrid(b.min.x) && onGrid(b.min.y) && onGrid(b.min.z) && onGrid(b.max.x) && onGrid(b.max.y) &&
-           onGrid(b.max.z);
-}
-
-std::int64_t cell(double v) { return floorCell(v, worldCellScale); }
-
 bool samePose(Physics::GridEntry const& e, MatterPiece const& p)
 {
     return e.center == p.center && e.halfExtents == p.halfExtents && e.orientation == p.orientation;
@@ -38,6 +24,13 @@ std::uint64_t Physics::gridKey(std::int64_t x, std::int64_t y, std::int64_t z)
     d = (static_cast<std::uint64_t>(y) ^ d ^ (d >> 32)) * prime;
     d = (static_cast<std::uint64_t>(z) ^ d ^ (d >> 32)) * prime;
     return d ^ (d >> 32);
+}
+
+void Physics::appendKeys(CellRange const& cells, std::vector<std::uint64_t>& keys)
+{
+    for (std::int64_t cx = cells.x0; cx <= cells.x1; ++cx)
+        for (std::int64_t cy = cells.y0; cy <= cells.y1; ++cy)
+            for (std::int64_t cz = cells.z0; cz <= cells.z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
 }
 
 void Physics::rebuildGrid()
@@ -61,12 +54,7 @@ void Physics::rebuildGrid()
             Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
                         b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
             // Off the grid: found by no grid query; the linear scan still sees it.
-            if (onGrid(r)) {
-                std::int64_t const x0 = cell(r.min.x), x1 = cell(r.max.x);
-                std::int64_t const y0 = cell(r.min.y), y1 = cell(r.max.y);
-                std::int64_t const z0 = cell(r.min.z), z1 = cell(r.max.z);
-                range = {x0, x1, y0, y1, z0, z1};
-            }
+            if (withinWorldGrid(r)) range = worldCells(r);
         }
         // The keys follow from the range alone, and the entry's keys were made
         // from the range kept beside them.
@@ -75,9 +63,7 @@ void Physics::rebuildGrid()
                                range.y1 == was.y1 && range.z0 == was.z0 && range.z1 == was.z1;
         bool sameCells = entry.alive && piece.alive && sameRange;
         if (!sameCells) {
-            for (std::int64_t cx = range.x0; cx <= range.x1; ++cx)
-                for (std::int64_t cy = range.y0; cy <= range.y1; ++cy)
-                    for (std::int64_t cz = range.z0; cz <= range.z1; ++cz) keys.push_back(gridKey(cx, cy, cz));
+            appendKeys(range, keys);
             // A piece that moved within its cells keeps its registration; only
             // the order inside a cell would change, and queries sort.
             sameCells = entry.alive && piece.alive && keys == entry.cells;
@@ -116,19 +102,15 @@ void Physics::rebuildGrid()
 std::vector<std::uint32_t> Physics::query(Box box) const
 {
     std::vector<std::uint32_t> result;
-    Vec3 const d = box.max - box.min;
-    double const estimate = (d.x * worldCellScale + 2.0) * (d.y * worldCellScale + 2.0) * (d.z * worldCellScale + 2.0);
-    if (!onGrid(box) || estimate > 4096.0) {
+    if (!worldGridWalks(box)) {
         for (MatterPiece const& piece : pieces)
             if (piece.alive && overlaps(piece.bounds(), box)) result.push_back(piece.id);
         return result;
     }
-    std::int64_t const x0 = cell(box.min.x), x1 = cell(box.max.x);
-    std::int64_t const y0 = cell(box.min.y), y1 = cell(box.max.y);
-    std::int64_t const z0 = cell(box.min.z), z1 = cell(box.max.z);
-    for (std::int64_t cx = x0; cx <= x1; ++cx)
-        for (std::int64_t cy = y0; cy <= y1; ++cy)
-            for (std::int64_t cz = z0; cz <= z1; ++cz) {
+    CellRange const cells = worldCells(box);
+    for (std::int64_t cx = cells.x0; cx <= cells.x1; ++cx)
+        for (std::int64_t cy = cells.y0; cy <= cells.y1; ++cy)
+            for (std::int64_t cz = cells.z0; cz <= cells.z1; ++cz) {
                 auto found = grid.find(gridKey(cx, cy, cz));
                 if (found != grid.end()) result.insert(result.end(), found->second.begin(), found->second.end());
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "physics/contact_grid.h"
+#include "physics/cells.h"
 #include "physics/events.h"
 #include "physics/exchange.h"
 #include "physics/matter.h"
@@ -83,6 +84,8 @@ public:
     // --- spatial grid and queries (grid.cpp, queries.cpp) ---
 
     static std::uint64_t gridKey(std::int64_t x, std::int64_t y, std::int64_t z);
+    // Appends the key of every cell of the block, x outermost.
+    static void appendKeys(CellRange const& cells, std::vector<std::uint64_t>& keys);
     void rebuildGrid();
     // Candidates that may meet the box: ascending ids without repeats.
     std::vector<std::uint32_t> query(Box box) const;
@@ -139,13 +142,6 @@ private:
         Vec3 t2;
     };
 
-    // The world-grid cells a piece is registered in, as a range of cell
-    // numbers; kept by rebuildGrid next to the entry's keys. Empty (x0 > x1)
-    // for a piece registered nowhere.
-    struct CellRange {
-        std::int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
-    };
-
     // What one step's contact passes learnt about one assembly.
     struct ContactRecord {
         bool touched = false;
@@ -185,7 +181,9 @@ private:
     std::vector<std::uint32_t> fineScratch;
     std::vector<std::uint64_t> keyScratch;
     std::vector<std::uint64_t> registrationScratch;
-    std::vector<CellRange> registeredCells; // index id - 1, beside gridEntries
+    // The world-grid cells each piece is registered in (index id - 1), kept
+    // beside the entry's keys; empty for a piece registered nowhere.
+    std::vector<CellRange> registeredCells;
     ContactGrid contactGrid;
     std::vector<Box> boundsScratch;
     PoseCache poseCache; // turned extents and corners of pieces that only translate
