@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t searchLimit = 512;          // queue entries of the bond search
 constexpr std::uint32_t lastSplittingGeneration = 17;
-constexpr double windowLength = 10.0;             // seconds a window-opening blow keeps things moving
 constexpr std::uint64_t pieceRoomForSplit = 4294967292u; // two more ids must stay below 0xFFFFFFFF
 constexpr double kickShare = 0.15;                // of the energy left after splitting
 constexpr double shortestSplit = 0.045;          // half extent below which a piece stays whole
@@ -47,9 +46,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
     if (id == 0 || id > pieces.size() || !pieces[id - 1].alive) return;
 
     if (blow.opensWindow) {
-        expireMotion();
-        frozen = false;
-        motionDeadline = time + windowLength;
+        beginWeaponImpact();
     } else if (time >= motionDeadline) {
         return;
     }
@@ -184,10 +181,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         if (!pieces[fragments[k] - 1].alive) continue;
         Box const b = pieces[fragments[k] - 1].bounds();
         reachOf[k] = Box{b.min - pad, b.max + pad};
-        reachOfAll.min = {std::min(reachOfAll.min.x, reachOf[k].min.x), std::min(reachOfAll.min.y, reachOf[k].min.y),
-                          std::min(reachOfAll.min.z, reachOf[k].min.z)};
-        reachOfAll.max = {std::max(reachOfAll.max.x, reachOf[k].max.x), std::max(reachOfAll.max.y, reachOf[k].max.y),
-                          std::max(reachOfAll.max.z, reachOf[k].max.z)};
+        reachOfAll = unite(reachOfAll, reachOf[k]);
         anyFragment = true;
     }
     if (anyFragment) {
