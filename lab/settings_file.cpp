@@ -1,11 +1,9 @@
 #include "lab/settings_file.h"
 
-#include <charconv>
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,15 +68,6 @@ bool writeDurably(std::filesystem::path const& path, std::string_view text)
     return ok;
 }
 
-// A whole number as a stream would read it, so an explicit "+" is fine.
-bool parseVersion(std::string_view token, int& value)
-{
-    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
-        token.remove_prefix(1);
-    auto const result = std::from_chars(token.data(), token.data() + token.size(), value);
-    return result.ec == std::errc{} && result.ptr == token.data() + token.size();
-}
-
 } // namespace
 
 void saveSettings(std::filesystem::path const& path, Settings const& settings)
@@ -97,7 +86,7 @@ Settings loadSettings(std::filesystem::path const& path)
     TokenReader reader(in);
     std::string token;
     int fileVersion = 0;
-    if (!in || !reader.next(token) || token != magic || !reader.next(token) || !parseVersion(token, fileVersion) ||
+    if (!in || !reader.next(token) || token != magic || !reader.next(token) || !parseWhole(token, fileVersion) ||
         fileVersion < 1 || fileVersion > version)
         throw std::runtime_error("Invalid settings file");
 

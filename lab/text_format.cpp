@@ -12,6 +12,14 @@ bool space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c 
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// from_chars refuses a leading plus, which is still a plain number.
+std::string_view withoutPlus(std::string_view token)
+{
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
+        token.remove_prefix(1);
+    return token;
+}
+
 } // namespace
 
 std::string formatNumber(double value)
@@ -25,15 +33,24 @@ std::string formatNumber(double value)
 
 bool parseNumber(std::string_view token, double& value)
 {
-    // from_chars refuses a leading plus, which is still a plain number.
-    if (token.size() > 1 && token[0] == '+' && token[1] != '-')
-        token.remove_prefix(1);
+    token = withoutPlus(token);
     // from_chars also takes "inf" and "nan"; a file holds decimal numbers only.
     std::size_t const start = !token.empty() && token[0] == '-' ? 1 : 0;
     if (start >= token.size() || !(digit(token[start]) || token[start] == '.'))
         return false;
     double parsed = 0.0;
     auto const result = std::from_chars(token.data(), token.data() + token.size(), parsed, std::chars_format::general);
+    if (result.ec != std::errc{} || result.ptr != token.data() + token.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool parseWhole(std::string_view token, int& value)
+{
+    token = withoutPlus(token);
+    int parsed = 0;
+    auto const result = std::from_chars(token.data(), token.data() + token.size(), parsed);
     if (result.ec != std::errc{} || result.ptr != token.data() + token.size())
         return false;
     value = parsed;

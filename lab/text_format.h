@@ -20,6 +20,10 @@ std::string formatNumber(double value);
 // are refused; value is left unchanged then.
 bool parseNumber(std::string_view token, double& value);
 
+// True when the whole token is one whole number (optional sign, digits) that
+// fits an int; value is left unchanged otherwise.
+bool parseWhole(std::string_view token, int& value);
+
 // Splits a stream into tokens separated by runs of white space (space, tab,
 // line feed, carriage return, vertical tab, form feed); line structure
 // carries no meaning.
