@@ -23,7 +23,7 @@ inline std::int64_t floorCell(double v, double scale)
     return scaled < static_cast<double>(truncated) ? truncated - 1 : truncated;
 }
 
-// A block of world-grid cells by their numbers; empty (x0 > x1) for none.
+// A block of grid cells by their numbers; empty (x0 > x1) for none.
 struct CellRange {
     std::int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "physics/cells.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
 
@@ -39,9 +40,7 @@ public:
     bool active = false; // set while the contact passes run
 
 private:
-    struct Range {
-        std::int64_t x0, x1, y0, y1, z0, z1;
-    };
+    using Range = CellRange; // fine cells, clamped into the span of the build
     struct Entry {
         std::uint32_t id;
         std::uint32_t next; // index + 1 of the next entry of the bucket, 0 at the end
