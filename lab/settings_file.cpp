@@ -9,11 +9,16 @@
 #include <unistd.h>
 
 #include "lab/replace_file.h"
-#include "lab/text_format.h"
+#include "ecology/text_format.h"
 
 namespace ombrel {
 
 namespace {
+
+using vesk::formatNumber;
+using vesk::parseNumber;
+using vesk::parseWhole;
+using vesk::TokenReader;
 
 constexpr std::string_view magic = "VESK_OMBREL_SETTINGS";
 constexpr int version = 5;

@@ -1,5 +1,5 @@
 #include "lab/settings_file.h"
-#include "lab/text_format.h"
+#include "ecology/text_format.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ protected:
         sample.metabolism = 0.5;
         std::string text = "VESK_OMBREL_SETTINGS " + std::to_string(version) + "\n";
         for (std::size_t k = 0; k < count; ++k)
-            text += (k < ombrel::fieldCount ? ombrel::formatNumber(sample.*ombrel::fields()[k].member) : "7") +
+            text += (k < ombrel::fieldCount ? vesk::formatNumber(sample.*ombrel::fields()[k].member) : "7") +
                     separator;
         return text;
     }
@@ -185,7 +185,7 @@ TEST_F(SettingsFile, OlderVersionsCarryAPrefixAndKeepDefaultsForTheRest)
         std::size_t const count = counts[version - 1];
         std::string text = "VESK_OMBREL_SETTINGS " + std::to_string(version) + "\n";
         for (std::size_t k = 0; k < count; ++k)
-            text += ombrel::formatNumber(changed.*ombrel::fields()[k].member) + "\n";
+            text += vesk::formatNumber(changed.*ombrel::fields()[k].member) + "\n";
         Settings const loaded = ombrel::loadSettings(write(text));
         for (std::size_t k = 0; k < ombrel::fieldCount; ++k) {
             auto member = ombrel::fields()[k].member;
@@ -262,7 +262,7 @@ TEST_F(SettingsFile, Version3FileIsValidatedAfterReading)
     Settings s;
     s.maxFood = 2000000;
     for (std::size_t k = 0; k < 26; ++k)
-        text += ombrel::formatNumber(s.*ombrel::fields()[k].member) + "\n";
+        text += vesk::formatNumber(s.*ombrel::fields()[k].member) + "\n";
     EXPECT_EQ(loadFailure(text), "Invalid entity budget or adhesion height (entity counts: 0..1000000)");
 }
 

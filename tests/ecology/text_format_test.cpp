@@ -1,4 +1,4 @@
-#include "lab/text_format.h"
+#include "ecology/text_format.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 namespace {
 
-using ombrel::formatNumber;
-using ombrel::parseNumber;
+using vesk::formatNumber;
+using vesk::parseNumber;
 
 using Limits = std::numeric_limits<double>;
 
@@ -89,14 +89,14 @@ TEST(TextFormat, ReadsOnlyWholeDecimalNumbersInRange)
 TEST(TextFormat, TokensAreSplitByAnyRunOfWhiteSpace)
 {
     std::istringstream in(" \t\r\nVESK 5\v\f-1.5\r\n\r\n  x\n");
-    ombrel::TokenReader reader(in);
+    vesk::TokenReader reader(in);
     std::vector<std::string> tokens;
     for (std::string t; reader.next(t);)
         tokens.push_back(t);
     EXPECT_EQ(tokens, (std::vector<std::string>{"VESK", "5", "-1.5", "x"}));
 
     std::istringstream empty(" \n\t ");
-    ombrel::TokenReader none(empty);
+    vesk::TokenReader none(empty);
     std::string t = "left over";
     EXPECT_FALSE(none.next(t));
     EXPECT_TRUE(t.empty());

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace ombrel {
+namespace vesk {
 
 // Numbers and tokens of the program's text files. Both directions ignore the
 // process locale: a file written under one locale reads back under any other.
@@ -39,4 +39,4 @@ private:
     std::istream& in_;
 };
 
-} // namespace ombrel
+} // namespace vesk

@@ -1,10 +1,10 @@
-#include "lab/text_format.h"
+#include "ecology/text_format.h"
 
 #include <array>
 #include <charconv>
 #include <system_error>
 
-namespace ombrel {
+namespace vesk {
 
 namespace {
 
@@ -81,4 +81,4 @@ bool TokenReader::next(std::string& token)
     return !token.empty();
 }
 
-} // namespace ombrel
+} // namespace vesk
