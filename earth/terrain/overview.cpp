@@ -34,18 +34,19 @@ SpherePoint spherePoint(EarthEngine::Patch const& patch)
     return {p, out / length(out), radius * patch.size};
 }
 
-// A square waiting in the heap, with the number of its offer: among equal
-// priorities the earlier offer leaves first, whatever the heap's internals.
+// A square waiting in the heap: its priority and its place among the
+// squares queued so far. Among equal priorities the earlier offer leaves
+// first, whatever the heap's internals.
 struct Waiting {
-    EarthEngine::Patch patch;
-    std::uint64_t offer = 0;
+    double priority = 0.0;
+    std::uint32_t square = 0;
 };
 
 bool leavesLater(Waiting const& a, Waiting const& b)
 {
-    if (a.patch.priority != b.patch.priority)
-        return a.patch.priority < b.patch.priority;
-    return a.offer > b.offer;
+    if (a.priority != b.priority)
+        return a.priority < b.priority;
+    return a.square > b.square;
 }
 
 class Tree {
@@ -56,7 +57,6 @@ public:
     // cone; otherwise queues it by its apparent size.
     void offer(EarthEngine::Patch patch)
     {
-        std::uint64_t const number = offers_++;
         SpherePoint const sp = spherePoint(patch);
         double a = sp.groundSize;
         if (dot(viewer_ - sp.point, sp.normal) < -a)
@@ -71,16 +71,18 @@ public:
         if (l < -0.2 - a)
             return;
         patch.priority = a;
-        heap_.push_back({patch, number});
+        heap_.push_back({a, static_cast<std::uint32_t>(queued_.size())});
+        queued_.push_back(patch);
         std::push_heap(heap_.begin(), heap_.end(), leavesLater);
     }
 
     std::vector<EarthEngine::Patch> settle()
     {
         std::vector<EarthEngine::Patch> leaves;
+        leaves.reserve(squareBudget + 3);
         while (!heap_.empty()) {
             std::pop_heap(heap_.begin(), heap_.end(), leavesLater);
-            EarthEngine::Patch const square = heap_.back().patch;
+            EarthEngine::Patch const square = queued_[heap_.back().square];
             heap_.pop_back();
             if (square.priority > splitAngle && square.level <= finestSplitLevel &&
                 leaves.size() + heap_.size() < squareBudget) {
@@ -105,7 +107,7 @@ private:
     Vec3 viewer_;
     Vec3 viewDir_;
     std::vector<Waiting> heap_;
-    std::uint64_t offers_ = 0;
+    std::vector<EarthEngine::Patch> queued_; // every square queued, in offer order
 };
 
 // The shortest turn taking +y to the unit vector n; the half turn about x
