@@ -129,7 +129,7 @@ TEST(RainBlocks, NewbornBlocksKeepTheirRanges)
 
 TEST(RainBlocks, EveryFaceRunOccurs)
 {
-    // Over many blocks each of the 36 (start, length) runs comes up.
+    // Over many blocks each of the 30 runs of one to five faces comes up, and all six.
     Physics const physics;
     Ecology ecology;
     ecology.softLimit = 5000;
