@@ -69,27 +69,23 @@ Partition initialPartition(Graph const& g)
 // order of signature and keep the members' order within the cell.
 void refine(Graph const& g, Partition& p)
 {
-    std::vector<std::uint64_t> masks;
+    std::vector<std::uint32_t> cellOf(g.n);
     std::vector<std::uint32_t> signature; // n rows of one count per cell
     Partition next;
     for (;;) {
         std::size_t const cells = p.size();
-        masks.assign(cells * g.words, 0);
         for (std::size_t c = 0; c < cells; ++c)
             for (std::uint32_t v : p[c])
-                masks[c * g.words + v / 64] |= std::uint64_t{1} << (v % 64);
+                cellOf[v] = static_cast<std::uint32_t>(c);
         signature.assign(g.n * cells, 0);
         for (Cell const& cell : p) {
             if (cell.size() < 2)
                 continue; // a single block has nothing to split from
             for (std::uint32_t v : cell) {
                 std::uint64_t const* row = g.row(v);
-                for (std::size_t c = 0; c < cells; ++c) {
-                    std::uint32_t count = 0;
-                    for (std::size_t w = 0; w < g.words; ++w)
-                        count += static_cast<std::uint32_t>(std::popcount(row[w] & masks[c * g.words + w]));
-                    signature[v * cells + c] = count;
-                }
+                for (std::size_t w = 0; w < g.words; ++w)
+                    for (std::uint64_t bits = row[w]; bits != 0; bits &= bits - 1)
+                        ++signature[v * cells + cellOf[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]];
             }
         }
         auto less = [&](std::uint32_t a, std::uint32_t b) {
@@ -251,12 +247,17 @@ private:
     }
 
     // The automorphism taking the block at each position of `from` to the
-    // block at the same position of `to`.
+    // block at the same position of `to`. The text leaves out a bond of a
+    // block to itself, which refinement does count, so such bonds are
+    // checked here.
     void remember(Cell const& from, Cell const& to)
     {
         Permutation gamma(g_.n);
-        for (std::size_t k = 0; k < g_.n; ++k)
+        for (std::size_t k = 0; k < g_.n; ++k) {
+            if (g_.bonded(from[k], from[k]) != g_.bonded(to[k], to[k]))
+                return;
             gamma[from[k]] = to[k];
+        }
         generators_.push_back(std::move(gamma));
     }
 

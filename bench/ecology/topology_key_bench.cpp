@@ -45,6 +45,17 @@ BioAssembly typical()
     return a;
 }
 
+// A ring of 64 adhesion blocks: nothing for refinement to split at first.
+BioAssembly ring64()
+{
+    BioAssembly a;
+    for (std::uint64_t k = 0; k < 64; ++k) {
+        a.blocks.push_back(block(Ability::Adhesion));
+        a.bonds.emplace_back(k, (k + 1) % 64);
+    }
+    return a;
+}
+
 void run(benchmark::State& state, BioAssembly const& a, bool prune)
 {
     std::uint64_t leaves = 0;
@@ -57,6 +68,7 @@ void hubEightArms(benchmark::State& state) { run(state, hub(8), true); }
 void hubEightArmsWithoutPruning(benchmark::State& state) { run(state, hub(8), false); }
 void typicalSixBlocks(benchmark::State& state) { run(state, typical(), true); }
 void typicalSixBlocksWithoutPruning(benchmark::State& state) { run(state, typical(), false); }
+void ringOf64(benchmark::State& state) { run(state, ring64(), true); }
 
 } // namespace
 
@@ -64,3 +76,4 @@ BENCHMARK(hubEightArms)->Unit(benchmark::kMicrosecond);
 BENCHMARK(hubEightArmsWithoutPruning)->Unit(benchmark::kMillisecond);
 BENCHMARK(typicalSixBlocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(typicalSixBlocksWithoutPruning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ringOf64)->Unit(benchmark::kMicrosecond);

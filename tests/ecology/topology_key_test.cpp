@@ -314,6 +314,27 @@ TEST(TopologyKey, SymmetricStructuresWithoutTwins)
             EXPECT_NE(keys[i], keys[j]) << cases[i].name << " / " << cases[j].name;
 }
 
+// A bond of a block to itself is not in the text but takes part in the
+// refinement; the pruned search must still find the plain search's key.
+TEST(TopologyKey, BondsOfABlockToItself)
+{
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        BioAssembly a = randomStructure(seed);
+        for (std::uint64_t i = 0; i < a.blocks.size(); ++i)
+            if (randomUnit(seed * 3u + static_cast<std::uint32_t>(i)) < 0.3)
+                a.bonds.emplace_back(i, i);
+        std::string const key = Ecology::topologyKey(a);
+        EXPECT_EQ(topologyKeySearch(a, false), key);
+        EXPECT_EQ(Ecology::topologyKey(relabelled(a, shuffled(a.blocks.size(), seed), seed)), key);
+    }
+    // A ring of six with every other block bonded to itself.
+    BioAssembly ringWithLoops = structure(std::vector<int>(6, 2), ring(6));
+    for (std::uint64_t i = 0; i < 6; i += 2)
+        ringWithLoops.bonds.emplace_back(i, i);
+    EXPECT_EQ(Ecology::topologyKey(ringWithLoops), topologyKeySearch(ringWithLoops, false));
+}
+
 TEST(TopologyKey, PruningFindsTheSameKeyWithFarFewerLeaves)
 {
     std::uint64_t plain = 0;
