@@ -47,6 +47,8 @@ bool replicateGroup(Ecology& eco, Physics const& physics, Vec3 avatar, std::vect
     // group root; an empty group (or one without volume) has no ratio.
     if (group.empty())
         return false;
+    // Block forces never hand over an index past the list; such a group is
+    // passed over rather than read out of bounds.
     if (std::any_of(group.begin(), group.end(), [&](std::uint64_t i) { return i >= organisms.size(); }))
         return false;
     if (organisms.size() + group.size() > eco.softLimit)
@@ -89,8 +91,8 @@ bool replicateGroup(Ecology& eco, Physics const& physics, Vec3 avatar, std::vect
         Organism copy = organisms[i];
         copy.generation += 1;
         copy.energy = copy.energy * 0.5;
-        std::uint64_t const ends = static_cast<std::uint64_t>(std::count_if(
-            internal.begin(), internal.end(), [&](BioBond const& b) { return b.first == copy.id || b.second == copy.id; }));
+        auto const endsHere = [&](BioBond const& b) { return b.first == copy.id || b.second == copy.id; };
+        auto const ends = static_cast<std::uint64_t>(std::count_if(internal.begin(), internal.end(), endsHere));
         mutateAdhesion(copy, eco.resetReplications, copy.id, ends);
         copy.needsPlacement = false;
         copy.grounded = false;

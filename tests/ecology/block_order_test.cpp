@@ -44,7 +44,8 @@ TEST(BlockOrder, Texts)
     };
     for (Case const& c : {
              Case{"example", example, "2 0.5 0.25 0.29999999999999999 0 0 1 6 800 63"},
-             Case{"negative zero", negativeZero, "0 0.40000000000000002 0.40000000000000002 0.40000000000000002 -0 0 -1 6 800 63"},
+             Case{"negative zero", negativeZero,
+                  "0 0.40000000000000002 0.40000000000000002 0.40000000000000002 -0 0 -1 6 800 63"},
              Case{"exponent forms", exponents,
                   "0 1.0000000000000001e-05 1e+17 1.2345678901234568e+17 0 0 1 0.0001 -2.5e-300 4294967295"},
          }) {
