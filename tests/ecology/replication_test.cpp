@@ -197,6 +197,12 @@ TEST(Replication, WhenAGroupIsReady)
              return Groups{{}};
          },
          false},
+        {"index past the list",
+         [](Lab& l) {
+             std::uint64_t const a = l.block(Ability::Adhesion, {}, 5.0);
+             return Groups{{a, a + 1}};
+         },
+         false},
         {"no volume",
          [](Lab& l) {
              std::uint64_t const a = l.block(Ability::Feeding, {}, 5.0, {0.0, 0.5, 0.5});
