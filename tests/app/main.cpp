@@ -1,0 +1,17 @@
+// main of the front-end tests: one toolkit for the whole program, always on
+// the off-screen platform, so no test needs a display or opens a window on
+// the desktop.
+
+#include "app/platform/application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    ombrel::platform::Application application(argc, argv);
+    return RUN_ALL_TESTS();
+}
