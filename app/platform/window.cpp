@@ -1,11 +1,13 @@
 #include "app/platform/window.h"
 
+#include "app/platform/application.h"
 #include "app/platform/qt_main_widget.h"
 #include "app/platform/qt_session.h"
 #include "app/platform/qt_surface.h"
 #include "app/platform/qt_text.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 
@@ -35,8 +37,12 @@ void showWindow()
 {
     if (MainWidget* window = liveWindow()) {
         window->show();
-        window->raise();
+        if (!offscreen())
+            window->raise();
         window->activateWindow();
+        // The first paint needs the window mapped: let the window system
+        // answer the show before painting.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         window->repaint();
     }
 }
