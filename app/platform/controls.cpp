@@ -52,6 +52,15 @@ void applyColors(QWidget& widget, ControlKind kind)
     widget.setAutoFillBackground(true);
 }
 
+// A click anywhere on a check box toggles it, not only on its box and caption.
+class CheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(QPoint const& at) const override { return rect().contains(at); }
+};
+
 QWidget* makeWidget(ControlKind kind, QString const& caption, int id, QWidget* parent)
 {
     switch (kind) {
@@ -63,7 +72,7 @@ QWidget* makeWidget(ControlKind kind, QString const& caption, int id, QWidget* p
         return button;
     }
     case ControlKind::CheckBox: {
-        auto* box = new QCheckBox(caption, parent);
+        auto* box = new CheckBox(caption, parent);
         box->setFocusPolicy(Qt::StrongFocus);
         // clicked comes from the user only, never from setChecked.
         QObject::connect(box, &QCheckBox::clicked, box, [id] { sendCommand(id, Notification::Clicked); });

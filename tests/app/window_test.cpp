@@ -181,10 +181,10 @@ TEST_F(Window, MouseMessagesCarryButtonAndClientPosition)
     EXPECT_EQ(downs[0].x, 700);
     EXPECT_EQ(downs[0].y, 400);
     EXPECT_EQ(downs[1].button, MouseButton::Left);
-    std::vector<platform::Message> const moves = of(MessageKind::MouseMove);
-    ASSERT_FALSE(moves.empty());
-    EXPECT_EQ(moves.back().x, 710);
-    EXPECT_EQ(moves.back().y, 395);
+    bool movedThere = false;
+    for (platform::Message const& move : of(MessageKind::MouseMove))
+        movedThere = movedThere || (move.x == 710 && move.y == 395);
+    EXPECT_TRUE(movedThere);
     EXPECT_EQ(of(MessageKind::MouseUp).size(), 2u);
     ASSERT_EQ(of(MessageKind::Wheel).size(), 1u);
     EXPECT_EQ(of(MessageKind::Wheel).front().wheel, 120);

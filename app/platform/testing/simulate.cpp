@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 
@@ -93,7 +94,9 @@ Qt::MouseButton qtButton(MouseButton button)
 void mouse(QTest::MouseAction action, MouseButton button, Point at)
 {
     QWidget* window = windowOrThrow();
-    QTest::mouseEvent(action, window, qtButton(button), heldModifiers(), QPoint(at.x, at.y));
+    if (!window->windowHandle())
+        throw std::logic_error("the main window is not shown");
+    QTest::mouseEvent(action, window->windowHandle(), qtButton(button), heldModifiers(), QPoint(at.x, at.y));
     processEvents();
 }
 
