@@ -92,8 +92,9 @@ QWidget* makeWidget(ControlKind kind, QString const& caption, int id, QWidget* p
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // The layer's own changes block the list's signals, so this runs
         // for the user's choice only.
-        QObject::connect(list, &QListWidget::currentRowChanged, list,
-                         [id](int) { sendCommand(id, Notification::SelectionChanged); });
+        // After the selection has moved, so the handler reads the new row.
+        QObject::connect(list, &QListWidget::itemSelectionChanged, list,
+                         [id] { sendCommand(id, Notification::SelectionChanged); });
         return list;
     }
     case ControlKind::Label: {
