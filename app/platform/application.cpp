@@ -85,9 +85,12 @@ Application::~Application()
     delete s;
 }
 
-int Application::run()
+int run()
 {
-    Session& s = *session();
+    Session* current = session();
+    if (!current)
+        throw std::logic_error("No toolkit is running");
+    Session& s = *current;
     if (!s.quitCode && !s.failure)
         QCoreApplication::exec();
     rethrowFailure(s);

@@ -8,7 +8,7 @@
 //         platform::createWindow({u"Title"}, procedure);  // procedure: void(Message const&)
 //         platform::showWindow();
 //         platform::startTimer(16);
-//         return application.run();                        // until quit(code)
+//         return platform::run();                          // until quit(code)
 //     }
 //
 // Toolkit objects live only inside the Application: nothing of the toolkit
@@ -27,12 +27,12 @@ public:
     ~Application();
     Application(Application const&) = delete;
     Application& operator=(Application const&) = delete;
-
-    // Runs the message loop until quit() and returns its code (at once when
-    // quit was called before). An exception that escapes a message handler
-    // ends every running loop and is raised again here.
-    int run();
 };
+
+// Runs the message loop until quit() and returns its code (at once when quit
+// was called before). An exception that escapes a message handler ends
+// every running loop and is raised again here.
+int run();
 
 // Ends the message loop (also inside a modal box) with the given code.
 void quit(int code);
