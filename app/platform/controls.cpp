@@ -44,9 +44,16 @@ void applyColors(QWidget& widget, ControlKind kind)
     QPalette palette = widget.palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
         palette.setColor(group, QPalette::Window, background);
-        palette.setColor(group, QPalette::Base, background);
+        // A check box fills its background with the button colour.
+        palette.setColor(group, QPalette::Button, background);
+        // The box of a check box keeps the desktop's light face and dark
+        // mark; inputs and lists take the panel's colours.
+        if (kind != ControlKind::CheckBox) {
+            palette.setColor(group, QPalette::Text, text);
+            palette.setColor(group, QPalette::Base, background);
+        }
     }
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);

@@ -170,6 +170,7 @@ TEST_F(Form, ControlsDrawLightOnPanelButtonsKeepTheirLook)
     EXPECT_EQ(shot.at(199, 249), panel) << "label";
     EXPECT_EQ(shot.at(320, 240), panel) << "input";
     EXPECT_EQ(shot.at(200, 500), panel) << "list";
+    EXPECT_EQ(shot.at(325, 285), panel) << "check box";
     EXPECT_NE(shot.at(400, 50), panel) << "button";
     // Some glyph pixel of the label is the light colour, or close to it.
     bool light_text = false;
