@@ -4,9 +4,10 @@
 #include "app/platform/qt_text.h"
 
 #include <QFontMetrics>
-#include <QPolygon>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace ombrel::platform {
 
@@ -21,13 +22,31 @@ QImage blankImage(int width, int height)
     return image;
 }
 
-QPolygon toQPolygon(std::span<Point const> points)
-{
-    QPolygon polygon(static_cast<int>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i)
-        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
-    return polygon;
-}
+// The corners as the painter takes them; small polygons (every face of the
+// renderer) stay on the stack.
+class Corners {
+public:
+    explicit Corners(std::span<Point const> points)
+    {
+        QPoint* out = small_.data();
+        if (points.size() > small_.size()) {
+            large_.resize(points.size());
+            out = large_.data();
+        }
+        for (std::size_t i = 0; i < points.size(); ++i)
+            out[i] = QPoint(points[i].x, points[i].y);
+        data_ = out;
+        count_ = static_cast<int>(points.size());
+    }
+    QPoint const* data() const { return data_; }
+    int count() const { return count_; }
+
+private:
+    std::array<QPoint, 8> small_;
+    std::vector<QPoint> large_;
+    QPoint const* data_ = nullptr;
+    int count_ = 0;
+};
 
 QPen solidPen(Color color, int width)
 {
@@ -98,7 +117,8 @@ void Surface::polygon(std::span<Point const> points, Color fill, Color outline, 
     QPainter& painter = impl_->paint();
     painter.setPen(solidPen(outline, outlineWidth));
     painter.setBrush(toQColor(fill));
-    painter.drawPolygon(toQPolygon(points));
+    Corners const corners(points);
+    painter.drawPolygon(corners.data(), corners.count());
 }
 
 void Surface::polygonOutline(std::span<Point const> points, Color outline, int outlineWidth)
@@ -108,7 +128,8 @@ void Surface::polygonOutline(std::span<Point const> points, Color outline, int o
     QPainter& painter = impl_->paint();
     painter.setPen(solidPen(outline, outlineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolygon(toQPolygon(points));
+    Corners const corners(points);
+    painter.drawPolygon(corners.data(), corners.count());
 }
 
 void Surface::line(Point from, Point to, Color color, int width)
