@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -200,11 +201,16 @@ private:
     // are in no cell of grid, their cells are kept in registeredCells, and
     // every grid query tests them by those cells. Ascending ids.
     std::vector<std::uint32_t> largePieces;
-    // The union of registeredCells; wider than that only while extentStale.
+    // The union of registeredCells, with the number of ranges lying on each
+    // of its faces (x0, x1, y0, y1, z0, z1); recomputed at the end of a
+    // grid rebuild once a face lost its last range (extentStale).
     CellRange gridExtent;
+    std::array<std::uint64_t, 6> extentEdges{};
     bool extentStale = false;
     void forgetRegistrations();
     void recomputeExtent();
+    void growExtent(CellRange const& r);
+    void shrinkExtent(CellRange const& r);
     // rebuildGrid's parts: sizing the entries, and one piece's registration.
     void prepareGrid();
     void registerPiece(std::size_t index);
