@@ -42,6 +42,7 @@ void FineIndex::clear()
 {
     cells.clear();
     ownLevel.clear();
+    owned = {};
     wide.clear();
     filedBounds.clear();
 }
@@ -75,6 +76,7 @@ void FineIndex::insert(std::uint32_t id, Box const& bounds)
     // Filed on its own level and every coarser one, so that a lookup on its
     // own level finds every finer piece without walking finer cells.
     ownLevel[id - 1] = static_cast<std::int8_t>(level);
+    ++owned[static_cast<std::size_t>(level)];
     for (int l = level; l >= 0; --l) {
         if (l < level) r = cellsAt(bounds, levelScale[l]);
         for (std::int64_t x = r.x0; x <= r.x1; ++x)
@@ -98,8 +100,15 @@ void FineIndex::gather(Box const& box, std::vector<std::uint32_t>& out) const
     }
     // On the box's level every piece as fine or finer; on each coarser level
     // the pieces that belong there.
+    std::uint64_t finer = 0;
+    for (int l = level; l < levels; ++l) finer += owned[static_cast<std::size_t>(l)];
     for (int l = level; l >= 0; --l) {
-        if (l < level) r = cellsAt(box, levelScale[l]);
+        if (l < level) {
+            if (owned[static_cast<std::size_t>(l)] == 0) continue;
+            r = cellsAt(box, levelScale[l]);
+        } else if (finer == 0) {
+            continue;
+        }
         for (std::int64_t x = r.x0; x <= r.x1; ++x)
             for (std::int64_t y = r.y0; y <= r.y1; ++y)
                 for (std::int64_t z = r.z0; z <= r.z1; ++z) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,7 @@ private:
 
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
     std::vector<std::int8_t> ownLevel; // index id - 1: the level a piece belongs to, -1 for none
+    std::array<std::uint64_t, levels> owned{}; // pieces belonging to each level
     std::vector<std::uint32_t> wide; // pieces over too many cells, or too far out to number them
     std::vector<Box> filedBounds;    // index id - 1
 };

@@ -104,6 +104,9 @@ public:
     // --- topology (topology.cpp) ---
 
     void refreshTopology();
+    // Pieces and bonds walked by every whole refresh so far, for tests that
+    // bound the work of a burst of fracture.
+    std::uint64_t topologyWork() const { return topologyWalked; }
     void rebuildAdjacency();
     void refreshLoadPaths();
     void rebuildAssemblies();
@@ -220,6 +223,7 @@ private:
     mutable std::uint64_t queryCells = 0;
     mutable std::uint64_t traceQueries = 0;
     std::uint64_t compactionCount = 0;
+    std::uint64_t topologyWalked = 0;
     ContactGrid contactGrid;
     std::vector<Box> boundsScratch;
     PoseCache poseCache; // turned extents and corners of pieces that only translate
