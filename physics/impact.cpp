@@ -31,6 +31,22 @@ void sortHeaviestFirst(std::vector<std::uint32_t>& ids, std::vector<MatterPiece>
 
 double component(Vec3 const& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
+// Lookups around one fragment give a handful of ids: a plain insertion sort
+// beats the general one there.
+void sortIds(std::vector<std::uint32_t>& ids)
+{
+    if (ids.size() > 32) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    for (std::size_t k = 1; k < ids.size(); ++k) {
+        std::uint32_t const v = ids[k];
+        std::size_t j = k;
+        for (; j > 0 && ids[j - 1] > v; --j) ids[j] = ids[j - 1];
+        ids[j] = v;
+    }
+}
+
 } // namespace
 
 double Physics::stressAt(Impact const& impact, double distance)
@@ -253,7 +269,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
             if (!pieces[f - 1].alive) continue;
             found.clear();
             fractureIndex.gather(reachOf[k], found);
-            std::sort(found.begin(), found.end());
+            sortIds(found);
             found.erase(std::unique(found.begin(), found.end()), found.end());
             for (std::uint32_t other : found) {
                 if (other == f || (other > initialCount && other < f)) continue;
