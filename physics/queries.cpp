@@ -133,13 +133,13 @@ void Physics::gatherRayCandidates(Vec3 origin, Vec3 direction, double maxDistanc
     if (isEmpty(gridExtent)) return;
 
     // Where the ray can meet a registered cell, with a margin for rounding.
+    double const side = 1.0 / worldCellScale;
     double const slack = segmentPad + 1.0;
-    auto metres = [slack](CellRange const& r) {
-        return Box{{static_cast<double>(r.x0) * segmentLength - slack, static_cast<double>(r.y0) * segmentLength - slack,
-                    static_cast<double>(r.z0) * segmentLength - slack},
-                   {(static_cast<double>(r.x1) + 1.0) * segmentLength + slack,
-                    (static_cast<double>(r.y1) + 1.0) * segmentLength + slack,
-                    (static_cast<double>(r.z1) + 1.0) * segmentLength + slack}};
+    auto metres = [side, slack](CellRange const& r) {
+        return Box{{static_cast<double>(r.x0) * side - slack, static_cast<double>(r.y0) * side - slack,
+                    static_cast<double>(r.z0) * side - slack},
+                   {(static_cast<double>(r.x1) + 1.0) * side + slack, (static_cast<double>(r.y1) + 1.0) * side + slack,
+                    (static_cast<double>(r.z1) + 1.0) * side + slack}};
     };
     double t0 = 0.0;
     double t1 = maxDistance;
