@@ -15,9 +15,11 @@ constexpr double registrationMargin = 0.015;
 // large pieces instead, which costs every grid query a range test.
 constexpr double maxListedCells = 512.0;
 
-bool samePose(Physics::GridEntry const& e, MatterPiece const& p)
+// Nothing the registration depends on changed since it was made.
+bool unchanged(Physics::GridEntry const& e, MatterPiece const& p)
 {
-    return e.center == p.center && e.halfExtents == p.halfExtents && e.orientation == p.orientation;
+    return e.alive == p.alive &&
+           (!p.alive || (e.center == p.center && e.halfExtents == p.halfExtents && e.orientation == p.orientation));
 }
 
 } // namespace
@@ -115,26 +117,26 @@ void Physics::prepareGrid()
 void Physics::rebuildGrid()
 {
     prepareGrid();
-    for (std::size_t i = 0; i < pieces.size(); ++i) registerPiece(i);
+    // A piece at rest costs this one comparison.
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!unchanged(gridEntries[i], pieces[i])) registerPiece(i);
     if (extentStale) recomputeExtent();
 }
 
 void Physics::rebuildGridFor(std::vector<std::uint32_t> const& ids)
 {
     prepareGrid();
-    for (std::uint32_t id : ids) registerPiece(id - 1);
+    for (std::uint32_t id : ids)
+        if (!unchanged(gridEntries[id - 1], pieces[id - 1])) registerPiece(id - 1);
     if (extentStale) recomputeExtent();
 }
 
+// The piece's registration is renewed from its present pose.
 void Physics::registerPiece(std::size_t i)
 {
     MatterPiece const& piece = pieces[i];
     GridEntry& entry = gridEntries[i];
-    if (entry.alive == piece.alive && (!piece.alive || samePose(entry, piece))) return;
 
-    std::uint32_t const id = piece.id;
-    std::vector<std::uint64_t>& keys = registrationScratch;
-    keys.clear();
     CellRange range;
     if (piece.alive) {
         Box const b = poseCache.bounds(i, piece);
@@ -144,22 +146,29 @@ void Physics::registerPiece(std::size_t i)
         if (withinWorldGrid(r)) range = worldCells(r);
     }
     CellRange const was = registeredCells[i];
+    entry.center = piece.center;
+    entry.halfExtents = piece.halfExtents;
+    entry.orientation = piece.orientation;
+    // The keys follow from the range alone, and the entry's keys were made
+    // from the range kept beside them: a piece that moved within its cells
+    // keeps its registration.
+    if (entry.alive && piece.alive && range == was) return;
+
+    std::uint32_t const id = piece.id;
+    std::vector<std::uint64_t>& keys = registrationScratch;
+    keys.clear();
     bool const wasLarge = cellCount(was) > maxListedCells;
     bool const large = cellCount(range) > maxListedCells;
-    // The keys follow from the range alone, and the entry's keys were made
-    // from the range kept beside them.
-    bool sameCells = entry.alive && piece.alive && range == was;
-    if (!sameCells && !large) {
+    bool sameCells = false;
+    if (!large) {
         appendKeys(range, keys);
         // A piece that moved within its cells keeps its registration; only
         // the order inside a cell would change, and queries sort.
         sameCells = entry.alive && piece.alive && !wasLarge && keys == entry.cells;
     }
     registeredCells[i] = range;
-    if (!(range == was)) {
-        shrinkExtent(was);
-        growExtent(range);
-    }
+    shrinkExtent(was);
+    growExtent(range);
     if (!sameCells) {
         // Each registration appended the id once per listed key, so taking one
         // occurrence out per key removes them all. Recently moved pieces sit at
@@ -190,9 +199,6 @@ void Physics::registerPiece(std::size_t i)
                 largePieces.erase(at);
         }
     }
-    entry.center = piece.center;
-    entry.halfExtents = piece.halfExtents;
-    entry.orientation = piece.orientation;
     entry.alive = piece.alive;
 }
 
