@@ -1,5 +1,6 @@
 #include "physics/fine_index.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/cells.h"
@@ -43,6 +44,8 @@ void FineIndex::clear()
     cells.clear();
     ownLevel.clear();
     owned = {};
+    seen.clear();
+    serial = 0;
     wide.clear();
     filedBounds.clear();
 }
@@ -87,15 +90,25 @@ void FineIndex::insert(std::uint32_t id, Box const& bounds)
 
 void FineIndex::gather(Box const& box, std::vector<std::uint32_t>& out) const
 {
-    for (std::uint32_t id : wide)
-        if (overlaps(filedBounds[id - 1], box)) out.push_back(id);
+    // A piece filed in several cells is handed out once.
+    if (seen.size() < filedBounds.size()) seen.resize(filedBounds.size(), 0);
+    if (++serial == 0) {
+        std::fill(seen.begin(), seen.end(), 0u);
+        serial = 1;
+    }
+    for (std::uint32_t id : wide) {
+        if (seen[id - 1] == serial || !overlaps(filedBounds[id - 1], box)) continue;
+        seen[id - 1] = serial;
+        out.push_back(id);
+    }
     if (cells.empty()) return;
     CellRange r;
     int const level = numbered(box) ? levelOf(box, r) : -1;
     if (level < 0 || cellCount(r) > mostCells) {
         // Too large or too far out to walk: every filed piece is tested.
         for (std::size_t i = 0; i < ownLevel.size(); ++i)
-            if (ownLevel[i] >= 0 && overlaps(filedBounds[i], box)) out.push_back(static_cast<std::uint32_t>(i + 1));
+            if (ownLevel[i] >= 0 && seen[i] != serial && overlaps(filedBounds[i], box))
+                out.push_back(static_cast<std::uint32_t>(i + 1));
         return;
     }
     // On the box's level every piece as fine or finer; on each coarser level
@@ -114,10 +127,14 @@ void FineIndex::gather(Box const& box, std::vector<std::uint32_t>& out) const
                 for (std::int64_t z = r.z0; z <= r.z1; ++z) {
                     auto const found = cells.find(key(l, x, y, z));
                     if (found == cells.end()) continue;
-                    for (std::uint32_t id : found->second)
+                    for (std::uint32_t id : found->second) {
+                        if (seen[id - 1] == serial) continue;
                         if ((l == level ? ownLevel[id - 1] >= l : ownLevel[id - 1] == l) &&
-                            overlaps(filedBounds[id - 1], box))
+                            overlaps(filedBounds[id - 1], box)) {
+                            seen[id - 1] = serial;
                             out.push_back(id);
+                        }
+                    }
                 }
     }
 }

@@ -24,7 +24,7 @@ public:
     bool empty() const { return filedBounds.empty(); }
     void insert(std::uint32_t id, Box const& bounds);
     // Appends the ids whose filed bounds meet box (inclusive), unordered and
-    // with repeats.
+    // each once.
     void gather(Box const& box, std::vector<std::uint32_t>& out) const;
 
 private:
@@ -35,6 +35,9 @@ private:
     std::array<std::uint64_t, levels> owned{}; // pieces belonging to each level
     std::vector<std::uint32_t> wide; // pieces over too many cells, or too far out to number them
     std::vector<Box> filedBounds;    // index id - 1
+    // Stamps of the lookup that last handed a piece out (index id - 1).
+    mutable std::vector<std::uint32_t> seen;
+    mutable std::uint32_t serial = 0;
 };
 
 } // namespace vesk

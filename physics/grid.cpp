@@ -139,7 +139,7 @@ void Physics::registerPiece(std::size_t i)
 
     CellRange range;
     if (piece.alive) {
-        Box const b = poseCache.bounds(i, piece);
+        Box const b = poseCache.holds(i) ? poseCache.bounds(i, piece) : piece.bounds();
         Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
                     b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
         // Off the grid: found by no grid query; the linear scan still sees it.

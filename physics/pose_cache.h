@@ -25,6 +25,9 @@ public:
         return {box.center - reach, box.center + reach};
     }
     std::array<Vec3, 8> vertices(std::size_t index, Polyhedron const& box);
+    // Whether the cache has room for the index already; a burst of fracture
+    // registers pieces faster than a cache grown one entry at a time keeps up.
+    bool holds(std::size_t index) const { return index < entries.size(); }
 
 private:
     struct Entry {
