@@ -274,7 +274,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
             for (std::uint32_t other : found) {
                 if (other == f || (other > initialCount && other < f)) continue;
                 if (other > pieces.size() || !pieces[other - 1].alive || isEmpty(registeredCells[other - 1])) continue;
-                if (!overlaps(reachOf[k], poseCache.bounds(other - 1, pieces[other - 1]))) continue;
+                if (!overlaps(reachOf[k], pieces[other - 1].bounds())) continue;
                 addBond(f, other);
             }
         }
