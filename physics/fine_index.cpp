@@ -88,6 +88,13 @@ void FineIndex::insert(std::uint32_t id, Box const& bounds)
     }
 }
 
+void FineIndex::forget(std::uint32_t id)
+{
+    if (id > ownLevel.size() || ownLevel[id - 1] == -2) return;
+    if (ownLevel[id - 1] >= 0) --owned[static_cast<std::size_t>(ownLevel[id - 1])];
+    ownLevel[id - 1] = -2;
+}
+
 void FineIndex::gather(Box const& box, std::vector<std::uint32_t>& out) const
 {
     // A piece filed in several cells is handed out once.
@@ -97,7 +104,7 @@ void FineIndex::gather(Box const& box, std::vector<std::uint32_t>& out) const
         serial = 1;
     }
     for (std::uint32_t id : wide) {
-        if (seen[id - 1] == serial || !overlaps(filedBounds[id - 1], box)) continue;
+        if (seen[id - 1] == serial || ownLevel[id - 1] == -2 || !overlaps(filedBounds[id - 1], box)) continue;
         seen[id - 1] = serial;
         out.push_back(id);
     }

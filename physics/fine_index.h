@@ -23,6 +23,9 @@ public:
     void clear();
     bool empty() const { return filedBounds.empty(); }
     void insert(std::uint32_t id, Box const& bounds);
+    // The piece is gone (split): lookups no longer hand it out, and a level
+    // left without pieces is no longer walked.
+    void forget(std::uint32_t id);
     // Appends the ids whose filed bounds meet box (inclusive), unordered and
     // each once.
     void gather(Box const& box, std::vector<std::uint32_t>& out) const;
@@ -31,7 +34,8 @@ private:
     static int levelOf(Box const& b, CellRange& r);
 
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-    std::vector<std::int8_t> ownLevel; // index id - 1: the level a piece belongs to, -1 for none
+    // Index id - 1: the level a piece belongs to; -1 wide or not filed, -2 forgotten.
+    std::vector<std::int8_t> ownLevel;
     std::array<std::uint64_t, levels> owned{}; // pieces belonging to each level
     std::vector<std::uint32_t> wide; // pieces over too many cells, or too far out to number them
     std::vector<Box> filedBounds;    // index id - 1

@@ -250,8 +250,10 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         reachOfAll = unite(reachOfAll, reachOf[k]);
         anyFragment = true;
     }
+    if (local)
+        for (std::uint32_t p : parents) fractureIndex.forget(p);
     if (anyFragment && local) {
-        // The session's fine index holds every piece the grid registered.
+        // The session's fine index holds every alive piece the grid registered.
         if (fractureIndex.empty()) {
             for (std::size_t i = 0; i < initialCount; ++i)
                 if (pieces[i].alive && !isEmpty(registeredCells[i])) fractureIndex.insert(pieces[i].id, pieces[i].bounds());
