@@ -16,7 +16,7 @@ constexpr double registrationMargin = 0.015;
 constexpr double maxListedCells = 512.0;
 
 // Nothing the registration depends on changed since it was made.
-bool unchanged(Physics::GridEntry const& e, MatterPiece const& p)
+inline bool unchanged(Physics::GridEntry const& e, MatterPiece const& p)
 {
     return e.alive == p.alive &&
            (!p.alive || (e.center == p.center && e.halfExtents == p.halfExtents && e.orientation == p.orientation));
