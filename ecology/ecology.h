@@ -113,7 +113,7 @@ public:
     bool impact(std::uint64_t index, Vec3 impulse, bool applied);
     void blast(Vec3 center, double strength);
 
-    // --- update, slow step, day clock and drawing (update.cpp, day_clock.cpp, drawing.cpp) ---
+    // --- update, slow step, day clock, drawing and queries (update.cpp, day_clock.cpp, drawing.cpp, queries.cpp) ---
 
     void update(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt, double timeScale);
     void step(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
@@ -127,7 +127,7 @@ public:
     std::pair<std::int32_t, double> trace(Vec3 origin, Vec3 direction, double maxDistance,
                                           std::uint32_t ignore) const;
 
-    // --- motion (motion.cpp) ---
+    // --- motion (motion.cpp, spin.cpp, sweep.cpp) ---
 
     void moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
 
@@ -174,6 +174,16 @@ private:
     // Steps of the motion step (placement.cpp).
     void place(std::uint64_t index, Physics const& physics, Vec3 avatar);
     void convertBones(Physics& physics);
+
+    // Steps of the slow step that act on the patch maps (patch_steps.cpp).
+    void unloadPatches(Vec3 avatar);
+    void evictArchives();
+    void sproutWater(Physics const& physics, EarthModel const& model);
+
+    // Steps of the motion step (spin.cpp, sweep.cpp).
+    void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
+    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
+                       Vec3 up, double dt);
 };
 
 } // namespace vesk
