@@ -100,7 +100,7 @@ public:
     void add(LifeKind kind, Vec3 position, std::uint64_t origin, std::uint32_t seed, EcoProfile const& profile,
              double age);
 
-    // --- bodies, colliders, contact impulses and hits (bodies.cpp, hits.cpp) ---
+    // --- bodies, colliders, contact impulses and hits (bodies.cpp, colliders.cpp, hits.cpp) ---
 
     static Vec3 abilityColor(Ability ability);
     static double mass(Organism const& organism);
@@ -163,7 +163,7 @@ public:
     void populate(std::int32_t i, std::int32_t j, bool farSide, std::uint64_t owner,
                   std::vector<MatterPiece> const& pieces, EarthModel const& model);
 
-    // --- placement, bones and water splitting (placement.cpp) ---
+    // --- free space and water splitting (clear_at.cpp, water_split.cpp) ---
 
     // Whether the organism's box is free of live matter pieces, the avatar
     // box and the other live organisms; the entry at `self` is skipped.
@@ -171,7 +171,9 @@ public:
     void fracture(std::uint64_t index);
 
 private:
-    // Steps of the motion step (placement.cpp).
+    // Steps of the motion step (placement.cpp, bones.cpp). `place` acts only
+    // on a live organism that needs placement and kills it when no spot is
+    // free; its lift follows the physics world's gravity.
     void place(std::uint64_t index, Physics const& physics, Vec3 avatar);
     void convertBones(Physics& physics);
 
@@ -184,6 +186,9 @@ private:
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
     void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
                        Vec3 up, double dt);
+
+    // The tests drive the private steps through it.
+    friend struct EcologyTestAccess;
 };
 
 } // namespace vesk
