@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ecology/organism.h"
+#include "ecology/organism_grid.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
@@ -182,7 +183,13 @@ private:
     void evictArchives();
     void sproutWater(Physics const& physics, EarthModel const& model);
 
-    // Steps of the motion step (spin.cpp, sweep.cpp).
+    // Steps of the motion step (motion.cpp, spin.cpp, sweep.cpp). While the
+    // step moves organisms one by one, `nearby` holds every organism's
+    // current cells; the free-space test narrows its search through it too.
+    void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    OrganismGrid nearby;
+    std::vector<std::uint32_t> nearList;
+    mutable std::vector<std::uint32_t> clearList;
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
     void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
                        Vec3 up, double dt);

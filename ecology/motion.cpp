@@ -16,6 +16,14 @@ bool airborneWater(Organism const& o)
 
 } // namespace
 
+void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
+{
+    nearby.near(box, out);
+    // Organisms appended since the grid was built are not filed: offer them all.
+    for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
+        out.push_back(static_cast<std::uint32_t>(k));
+}
+
 void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
 {
     if (organisms.capacity() < reservedOrganisms)
@@ -35,11 +43,13 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     // Organisms move one after another: each meets the earlier ones where
     // they have already moved to and the later ones where they still stand.
     std::size_t const count = organisms.size();
+    nearby.rebuild(organisms);
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;
         if (organisms[i].needsPlacement) {
             place(i, physics, avatar);
+            nearby.refile(i, bounds(organisms[i]));
             if (!organisms[i].alive)
                 continue;
         }
@@ -49,7 +59,9 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
         if (o.kind == LifeKind::Block)
             spinBlock(i, physics, avatar, dt);
         sweepOrganism(i, physics, model, avatar, up, dt);
+        nearby.refile(i, bounds(organisms[i]));
     }
+    nearby.release();
 
     std::size_t const settledCount = organisms.size();
     for (std::size_t i = 0; i < settledCount; ++i)

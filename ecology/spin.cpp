@@ -46,7 +46,8 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                     normal = contact.normal;
                 }
             }
-            for (std::size_t j = 0; j < organisms.size(); ++j) {
+            gatherNear(own, nearList);
+            for (std::uint32_t j : nearList) {
                 Organism const& other = organisms[j];
                 if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, bounds(other)))
                     continue;

@@ -107,7 +107,8 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
-        for (std::size_t j = 0; j < organisms.size(); ++j) {
+        gatherNear(swept, nearList);
+        for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
             if (j == index || !other.alive || other.needsPlacement || !nearSwept(bounds(other), swept))
                 continue;
