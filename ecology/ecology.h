@@ -187,6 +187,7 @@ private:
     // step moves organisms one by one, `nearby` holds every organism's
     // current cells; the free-space test narrows its search through it too.
     void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    Box nearBounds(std::size_t index) const;
     OrganismGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;

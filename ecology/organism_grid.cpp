@@ -67,12 +67,14 @@ void OrganismGrid::rebuild(std::vector<Organism> const& organisms)
         ids.clear();
     count = organisms.size();
     filed.assign(count, CellRange{});
+    boxes.assign(count, Box{});
     everywhere.assign(count, 0);
     wide.clear();
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;
         Box const b = Ecology::bounds(organisms[i]);
+        boxes[i] = b;
         CellRange const r = cellsOf(b);
         if (empty(r)) {
             everywhere[i] = 1;
@@ -90,6 +92,7 @@ void OrganismGrid::refile(std::size_t index, Box const& bounds)
     if (!on || index >= count)
         return;
     auto const at = static_cast<std::uint32_t>(index);
+    boxes[index] = bounds;
     CellRange const r = cellsOf(bounds);
     CellRange const was = filed[index];
     bool const same = r.x0 == was.x0 && r.x1 == was.x1 && r.y0 == was.y0 && r.y1 == was.y1 && r.z0 == was.z0 &&

@@ -24,7 +24,10 @@ public:
     // Forgets the contents; `active` is false until the next rebuild.
     void release();
     bool active() const { return on; }
-    // The list length at the rebuild: later positions are not filed.
+    // The bounds a live organism was last filed with: its current bounds as
+    // long as every move and turn is refiled. Only for filed positions.
+    Box const& boundsOf(std::size_t index) const { return boxes[index]; }
+    // The list length at the rebuild: later positions are not filed.: later positions are not filed.
     std::size_t filedCount() const;
 
     // Ascending positions, without repeats, of every filed organism whose
@@ -38,6 +41,7 @@ private:
 
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
     std::vector<CellRange> filed;          // per list position; empty for none
+    std::vector<Box> boxes;                // per list position: bounds when filed
     std::vector<std::uint8_t> everywhere;  // per list position: bounds too large or not finite
     std::vector<std::uint32_t> wide;       // positions filed everywhere
     std::size_t count = 0;                 // list length at the rebuild

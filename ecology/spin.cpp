@@ -49,7 +49,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
             gatherNear(own, nearList);
             for (std::uint32_t j : nearList) {
                 Organism const& other = organisms[j];
-                if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, bounds(other)))
+                if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, nearBounds(j)))
                     continue;
                 Contact contact;
                 if (collide(box, body(other), contact) && contact.depth > deepest) {

@@ -4,6 +4,7 @@
 #include "earth/earth_model.h"
 #include "ecology/avatar.h"
 #include "ecology/ecology.h"
+#include "ecology/piece_sweep.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -94,7 +95,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
 
         BestHit best;
         double pieceDepth = 0.0;
-        TraceHit const piece = physics.sweepBody(box, d, pieceDepth);
+        TraceHit const piece = sweepPieces(physics, box, d, pieceDepth);
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
                           static_cast<std::size_t>(piece.piece));
@@ -110,7 +111,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
-            if (j == index || !other.alive || other.needsPlacement || !nearSwept(bounds(other), swept))
+            if (j == index || !other.alive || other.needsPlacement || !nearSwept(nearBounds(j), swept))
                 continue;
             SweepHit const meet = sweepPolyhedra(box, d, body(other));
             if (meet.hit)
