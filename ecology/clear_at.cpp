@@ -29,7 +29,7 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     Polyhedron const avatarBody = avatarBox(avatar, upFrom(physics.gravity));
     Polyhedron const box = body(organism);
     double depth = 0.0;
-    TraceHit const hit = sweepPieces(physics, box, Vec3{}, depth);
+    TraceHit const hit = sweepPieces(physics, box, Vec3{}, depth, nearby.active() ? &pieceMemo : nullptr);
     if ((hit.hit && depth > allowedOverlap) || deeper(box, avatarBody))
         return false;
 

@@ -9,6 +9,7 @@
 
 #include "ecology/organism.h"
 #include "ecology/organism_grid.h"
+#include "ecology/piece_sweep.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
@@ -191,6 +192,7 @@ private:
     OrganismGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;
+    mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
     void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
                        Vec3 up, double dt);

@@ -49,6 +49,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     // they have already moved to and the later ones where they still stand.
     std::size_t const count = organisms.size();
     nearby.rebuild(organisms);
+    pieceMemo.forget();
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "physics/cells.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -10,6 +14,28 @@ namespace vesk {
 // away from along one of the piece's own axes over the whole move cannot be
 // hit and skips the full sweep test; the container's turning walls, whose
 // bounds take in most of the inside, are the common case.
-TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth);
+class PieceCandidates;
+TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,
+                     PieceCandidates* memo);
+
+// Whether the moving box stays clearly outside `other` along one of
+// `other`'s own face axes from the start of the move to its end, so that no
+// sweep or overlap test between them can report a hit.
+bool apartAlongAxesOf(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other);
+
+// The pieces `Physics::query` finds for a box, remembered by the world-grid
+// cells the box reaches: the query's answer depends on those cells alone, so
+// while the world's grid stays as it is the same cells give the same ids.
+// The owner forgets the answer whenever the grid may have been rebuilt.
+class PieceCandidates {
+public:
+    std::vector<std::uint32_t> const& find(Physics const& physics, Box const& box);
+    void forget() { valid = false; }
+
+private:
+    std::vector<std::uint32_t> ids;
+    CellRange cells;
+    bool valid = false;
+};
 
 } // namespace vesk

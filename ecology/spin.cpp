@@ -36,7 +36,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
             Box const own = box.bounds();
             double deepest = 0.0;
             Vec3 normal;
-            for (std::uint32_t id : physics.query(own)) {
+            for (std::uint32_t id : pieceMemo.find(physics, own)) {
                 // The grid may still list pieces that have died since it was built.
                 if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive)
                     continue;
