@@ -38,9 +38,13 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {
         gatherNear(own, clearList);
+        ClearOf const clear(box, Vec3{});
         for (std::uint32_t k : clearList) {
             Organism const& other = organisms[k];
-            if (k != self && other.alive && overlapStrictly(own, nearBounds(k)) && deeper(box, body(other)))
+            if (k == self || !other.alive || !overlapStrictly(own, nearBounds(k)))
+                continue;
+            Polyhedron const otherBody = body(other);
+            if (!clear.apart(otherBody) && deeper(box, otherBody))
                 return false;
         }
         return true;

@@ -11,26 +11,52 @@ constexpr double clearance = 1e-3;
 
 } // namespace
 
-bool apartAlongAxesOf(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other)
+namespace {
+
+bool unit(Quaternion const& r)
 {
-    Quaternion const& q = other.orientation;
-    Quaternion const& m = moving.orientation;
-    // Rotations that are not unit (or not numbers) are left to the exact test.
-    auto unit = [](Quaternion const& r) { return std::fabs(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z - 1.0) < 1e-9; };
-    if (!unit(q) || !unit(m))
+    return std::fabs(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z - 1.0) < 1e-9;
+}
+
+// The rotation's images of the x, y and z axes, read off its matrix.
+void frame(Quaternion const& q, Vec3 (&axes)[3])
+{
+    double const xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    double const xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    double const wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    axes[0] = {1.0 - 2.0 * (yy + zz), 2.0 * (xy + wz), 2.0 * (xz - wy)};
+    axes[1] = {2.0 * (xy - wz), 1.0 - 2.0 * (xx + zz), 2.0 * (yz + wx)};
+    axes[2] = {2.0 * (xz + wy), 2.0 * (yz - wx), 1.0 - 2.0 * (xx + yy)};
+}
+
+} // namespace
+
+ClearOf::ClearOf(Polyhedron const& moving, Vec3 move) : center(moving.center), displacement(move)
+{
+    // Rotations that are not unit (or not numbers) are left to the exact tests.
+    usable = unit(moving.orientation);
+    Vec3 axes[3];
+    frame(moving.orientation, axes);
+    extent[0] = axes[0] * moving.halfExtents.x;
+    extent[1] = axes[1] * moving.halfExtents.y;
+    extent[2] = axes[2] * moving.halfExtents.z;
+}
+
+bool ClearOf::apart(Polyhedron const& other) const
+{
+    if (!usable || !unit(other.orientation))
         return false;
-    Vec3 const mx = m.rotate({moving.halfExtents.x, 0.0, 0.0});
-    Vec3 const my = m.rotate({0.0, moving.halfExtents.y, 0.0});
-    Vec3 const mz = m.rotate({0.0, 0.0, moving.halfExtents.z});
-    Vec3 const axes[3]{q.rotate({1.0, 0.0, 0.0}), q.rotate({0.0, 1.0, 0.0}), q.rotate({0.0, 0.0, 1.0})};
+    Vec3 axes[3];
+    frame(other.orientation, axes);
     double const halves[3]{other.halfExtents.x, other.halfExtents.y, other.halfExtents.z};
-    Vec3 const offset = moving.center - other.center;
+    Vec3 const offset = center - other.center;
     for (int k = 0; k < 3; ++k) {
         Vec3 const a = axes[k];
-        double const reach =
-            std::fabs(dot(a, mx)) + std::fabs(dot(a, my)) + std::fabs(dot(a, mz)) + std::fabs(halves[k]) + clearance;
+        double const reach = std::fabs(dot(a, extent[0])) + std::fabs(dot(a, extent[1])) +
+                             std::fabs(dot(a, extent[2])) + std::fabs(halves[k]) + clearance;
         double const start = dot(offset, a);
         double const end = start + dot(displacement, a);
+        // NaN fails both comparisons and leaves the case to the exact test.
         if ((start > reach && end > reach) || (start < -reach && end < -reach))
             return true;
     }
@@ -65,6 +91,7 @@ TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displa
     Vec3 const pad{0.001, 0.001, 0.001};
     Box const moved = unite(b, {b.min + displacement, b.max + displacement});
     Box const swept{moved.min - pad, moved.max + pad};
+    ClearOf const clear(body, displacement);
     std::vector<std::uint32_t> fresh;
     if (!memo)
         fresh = physics.query(swept);
@@ -72,7 +99,7 @@ TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displa
         if (id == 0 || id > physics.pieces.size())
             continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = physics.pieces[id - 1];
-        if (!piece.alive || apartAlongAxesOf(body, displacement, piece))
+        if (!piece.alive || clear.apart(piece))
             continue;
         SweepHit const s = sweepPolyhedra(body, displacement, piece);
         if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {

@@ -18,10 +18,22 @@ class PieceCandidates;
 TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,
                      PieceCandidates* memo);
 
-// Whether the moving box stays clearly outside `other` along one of
-// `other`'s own face axes from the start of the move to its end, so that no
-// sweep or overlap test between them can report a hit.
-bool apartAlongAxesOf(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other);
+// A box and its move, ready to be tested against many others for a clear
+// separation: along one of the other box's own face axes it stays more than
+// a small clearance outside the other from the start of the move to its
+// end. Then no sweep or overlap test between the two can report a hit, and
+// the exact test can be skipped.
+class ClearOf {
+public:
+    ClearOf(Polyhedron const& moving, Vec3 displacement);
+    bool apart(Polyhedron const& other) const;
+
+private:
+    Vec3 center;
+    Vec3 displacement;
+    Vec3 extent[3]; // the box's axes scaled by its half extents
+    bool usable = false;
+};
 
 // The pieces `Physics::query` finds for a box, remembered by the world-grid
 // cells the box reaches: the query's answer depends on those cells alone, so

@@ -107,13 +107,14 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
+        ClearOf const clear(box, d);
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
             if (j == index || !other.alive || other.needsPlacement || !nearSwept(nearBounds(j), swept))
                 continue;
             Polyhedron const otherBody = body(other);
-            if (apartAlongAxesOf(box, d, otherBody))
+            if (clear.apart(otherBody))
                 continue;
             SweepHit const meet = sweepPolyhedra(box, d, otherBody);
             if (meet.hit)
