@@ -194,8 +194,8 @@ private:
     mutable std::vector<std::uint32_t> clearList;
     mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
-    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
-                       Vec3 up, double dt);
+    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
+                       Polyhedron const& avatarBody, double dt);
 
     // The tests drive the private steps through it.
     friend struct EcologyTestAccess;

@@ -34,6 +34,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     if (organisms.capacity() < reservedOrganisms)
         organisms.reserve(reservedOrganisms);
     Vec3 const up = upFrom(gravity);
+    Polyhedron const avatarBody = avatarBox(avatar, up);
 
     for (Organism& o : organisms) {
         if (o.id == 0)
@@ -64,7 +65,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
             o.velocity += gravity * dt;
         if (o.kind == LifeKind::Block)
             spinBlock(i, physics, avatar, dt);
-        sweepOrganism(i, physics, model, avatar, up, dt);
+        sweepOrganism(i, physics, model, avatar, up, avatarBody, dt);
         nearby.refile(i, bounds(organisms[i]));
     }
     nearby.release();

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "earth/earth_model.h"
-#include "ecology/avatar.h"
 #include "ecology/ecology.h"
 #include "physics/physics.h"
 
@@ -48,7 +47,11 @@ bool nearSwept(Box const& other, Box const& swept)
 // planet's ground stands in for them.
 bool farTerrain(EarthModel const& model, Vec3 avatar, Organism const& o, Polyhedron& slab)
 {
-    if (!(std::hypot(o.center.x - avatar.x, o.center.z - avatar.z) > farTerrainRange))
+    double const dx = o.center.x - avatar.x;
+    double const dz = o.center.z - avatar.z;
+    // The hypotenuse is at most the sum of the legs: near the avatar the
+    // exact distance is not needed.
+    if (std::fabs(dx) + std::fabs(dz) < farTerrainRange - 1.0 || !(std::hypot(dx, dz) > farTerrainRange))
         return false;
     double const h = model.surface(o.center.x, o.center.z, o.center.y < farSideBelow);
     if (!std::isfinite(h))
@@ -80,9 +83,8 @@ Vec3 contactPoint(Polyhedron const& box, Vec3 n)
 } // namespace
 
 void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
-                            double dt)
+                            Polyhedron const& avatarBody, double dt)
 {
-    Polyhedron const avatarBody = avatarBox(avatar, up);
     organisms[index].grounded = false;
     double rem = dt;
     for (int pass = 0; pass < maxPasses && organisms[index].alive; ++pass) {
