@@ -148,6 +148,9 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         }
 
         Fragments const parts = cutPiece(parent, axis, blow.point, time, groundLevel);
+        // A parent the world could not have accepted (written into the list
+        // directly) would give fragments add refuses: it stays whole.
+        if (!soundPiece(parts.negative) || !soundPiece(parts.positive)) continue;
         pieces[w - 1].alive = false;
         std::uint32_t const a = add(parts.negative);
         std::uint32_t const b = add(parts.positive);

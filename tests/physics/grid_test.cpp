@@ -100,7 +100,8 @@ TEST(PhysicsGrid, NonFiniteCoordinatesStayOffTheGrid)
 
     world.pieces[0].center = {nan, 0, 0};
     world.pieces[1].center = {50, inf, 0};
-    world.add(block({1e300, 0, 0}));
+    world.add(block({0, 0, 0}));
+    world.pieces[2].center = {1e300, 0, 0}; // add refuses such a piece; written directly
     world.rebuildGrid();
     EXPECT_TRUE(world.grid.empty()); // both left their old cells, nobody entered new ones
     for (Physics::GridEntry const& entry : world.gridEntries) EXPECT_TRUE(entry.cells.empty());
