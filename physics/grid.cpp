@@ -53,7 +53,7 @@ void Physics::recomputeExtent()
     extentStale = false;
 }
 
-void Physics::rebuildGrid()
+void Physics::prepareGrid()
 {
     // Entries made afresh (after compaction or clear) are registered nowhere.
     std::size_t const kept = std::min(gridEntries.size(), registeredCells.size());
@@ -65,78 +65,93 @@ void Physics::rebuildGrid()
     gridEntries.resize(pieces.size());
     registeredCells.resize(pieces.size());
     for (std::size_t i = kept; i < registeredCells.size(); ++i) registeredCells[i] = CellRange{};
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        MatterPiece const& piece = pieces[i];
-        GridEntry& entry = gridEntries[i];
-        if (entry.alive == piece.alive && (!piece.alive || samePose(entry, piece))) continue;
+}
 
-        std::uint32_t const id = piece.id;
-        std::vector<std::uint64_t>& keys = registrationScratch;
-        keys.clear();
-        CellRange range;
-        if (piece.alive) {
-            Box const b = poseCache.bounds(i, piece);
-            Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
-                        b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
-            // Off the grid: found by no grid query; the linear scan still sees it.
-            if (withinWorldGrid(r)) range = worldCells(r);
-        }
-        CellRange const was = registeredCells[i];
-        bool const wasLarge = cellCount(was) > maxListedCells;
-        bool const large = cellCount(range) > maxListedCells;
-        // The keys follow from the range alone, and the entry's keys were made
-        // from the range kept beside them.
-        bool sameCells = entry.alive && piece.alive && range == was;
-        if (!sameCells && !large) {
-            appendKeys(range, keys);
-            // A piece that moved within its cells keeps its registration; only
-            // the order inside a cell would change, and queries sort.
-            sameCells = entry.alive && piece.alive && !wasLarge && keys == entry.cells;
-        }
-        registeredCells[i] = range;
-        if (!(range == was)) {
-            // A piece leaving the edge of the extent may shrink it.
-            if (!isEmpty(was) && (was.x0 == gridExtent.x0 || was.x1 == gridExtent.x1 || was.y0 == gridExtent.y0 ||
-                                  was.y1 == gridExtent.y1 || was.z0 == gridExtent.z0 || was.z1 == gridExtent.z1))
-                extentStale = true;
-            gridExtent = unite(gridExtent, range);
-        }
-        if (!sameCells) {
-            // Each registration appended the id once per listed key, so taking one
-            // occurrence out per key removes them all. Recently moved pieces sit at
-            // the back of their cells, hence the backward search.
-            for (std::uint64_t key : entry.cells) {
-                auto found = grid.find(key);
-                if (found == grid.end()) continue;
-                std::vector<std::uint32_t>& ids = found->second;
-                for (std::size_t k = ids.size(); k-- > 0;) {
-                    if (ids[k] == id) {
-                        ids[k] = ids.back();
-                        ids.pop_back();
-                        break;
-                    }
-                }
-                if (ids.empty()) grid.erase(found);
-            }
-            entry.cells.clear();
-            for (std::uint64_t key : keys) {
-                grid[key].push_back(id);
-                entry.cells.push_back(key);
-            }
-            if (wasLarge != large) {
-                auto const at = std::lower_bound(largePieces.begin(), largePieces.end(), id);
-                if (large)
-                    largePieces.insert(at, id);
-                else if (at != largePieces.end() && *at == id)
-                    largePieces.erase(at);
-            }
-        }
-        entry.center = piece.center;
-        entry.halfExtents = piece.halfExtents;
-        entry.orientation = piece.orientation;
-        entry.alive = piece.alive;
-    }
+void Physics::rebuildGrid()
+{
+    prepareGrid();
+    for (std::size_t i = 0; i < pieces.size(); ++i) registerPiece(i);
     if (extentStale) recomputeExtent();
+}
+
+void Physics::rebuildGridFor(std::vector<std::uint32_t> const& ids)
+{
+    prepareGrid();
+    for (std::uint32_t id : ids) registerPiece(id - 1);
+    if (extentStale) recomputeExtent();
+}
+
+void Physics::registerPiece(std::size_t i)
+{
+    MatterPiece const& piece = pieces[i];
+    GridEntry& entry = gridEntries[i];
+    if (entry.alive == piece.alive && (!piece.alive || samePose(entry, piece))) return;
+
+    std::uint32_t const id = piece.id;
+    std::vector<std::uint64_t>& keys = registrationScratch;
+    keys.clear();
+    CellRange range;
+    if (piece.alive) {
+        Box const b = poseCache.bounds(i, piece);
+        Box const r{b.min - Vec3{registrationMargin, registrationMargin, registrationMargin},
+                    b.max + Vec3{registrationMargin, registrationMargin, registrationMargin}};
+        // Off the grid: found by no grid query; the linear scan still sees it.
+        if (withinWorldGrid(r)) range = worldCells(r);
+    }
+    CellRange const was = registeredCells[i];
+    bool const wasLarge = cellCount(was) > maxListedCells;
+    bool const large = cellCount(range) > maxListedCells;
+    // The keys follow from the range alone, and the entry's keys were made
+    // from the range kept beside them.
+    bool sameCells = entry.alive && piece.alive && range == was;
+    if (!sameCells && !large) {
+        appendKeys(range, keys);
+        // A piece that moved within its cells keeps its registration; only
+        // the order inside a cell would change, and queries sort.
+        sameCells = entry.alive && piece.alive && !wasLarge && keys == entry.cells;
+    }
+    registeredCells[i] = range;
+    if (!(range == was)) {
+        // A piece leaving the edge of the extent may shrink it.
+        if (!isEmpty(was) && (was.x0 == gridExtent.x0 || was.x1 == gridExtent.x1 || was.y0 == gridExtent.y0 ||
+                              was.y1 == gridExtent.y1 || was.z0 == gridExtent.z0 || was.z1 == gridExtent.z1))
+            extentStale = true;
+        gridExtent = unite(gridExtent, range);
+    }
+    if (!sameCells) {
+        // Each registration appended the id once per listed key, so taking one
+        // occurrence out per key removes them all. Recently moved pieces sit at
+        // the back of their cells, hence the backward search.
+        for (std::uint64_t key : entry.cells) {
+            auto found = grid.find(key);
+            if (found == grid.end()) continue;
+            std::vector<std::uint32_t>& ids = found->second;
+            for (std::size_t k = ids.size(); k-- > 0;) {
+                if (ids[k] == id) {
+                    ids[k] = ids.back();
+                    ids.pop_back();
+                    break;
+                }
+            }
+            if (ids.empty()) grid.erase(found);
+        }
+        entry.cells.clear();
+        for (std::uint64_t key : keys) {
+            grid[key].push_back(id);
+            entry.cells.push_back(key);
+        }
+        if (wasLarge != large) {
+            auto const at = std::lower_bound(largePieces.begin(), largePieces.end(), id);
+            if (large)
+                largePieces.insert(at, id);
+            else if (at != largePieces.end() && *at == id)
+                largePieces.erase(at);
+        }
+    }
+    entry.center = piece.center;
+    entry.halfExtents = piece.halfExtents;
+    entry.orientation = piece.orientation;
+    entry.alive = piece.alive;
 }
 
 std::vector<std::uint32_t> Physics::query(Box box) const

@@ -10,6 +10,7 @@
 #include "physics/cells.h"
 #include "physics/events.h"
 #include "physics/exchange.h"
+#include "physics/fine_index.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
 #include "physics/pose_cache.h"
@@ -204,12 +205,43 @@ private:
     bool extentStale = false;
     void forgetRegistrations();
     void recomputeExtent();
+    // rebuildGrid's parts: sizing the entries, and one piece's registration.
+    void prepareGrid();
+    void registerPiece(std::size_t index);
+    // rebuildGrid for a world in which only these pieces (ascending ids) can
+    // have changed since the last rebuild.
+    void rebuildGridFor(std::vector<std::uint32_t> const& ids);
     mutable std::uint64_t queryCells = 0;
     mutable std::uint64_t traceQueries = 0;
     std::uint64_t compactionCount = 0;
     ContactGrid contactGrid;
     std::vector<Box> boundsScratch;
     PoseCache poseCache; // turned extents and corners of pieces that only translate
+
+    // A blast applies its impacts one after another to a world that nothing
+    // else touches meanwhile. Once an impact of it has refreshed the
+    // topology, every change until the next refresh is the impacts' own, so
+    // the next impact updates grid, bonds and topology for what it changed
+    // alone (blast.cpp, impact.cpp).
+    bool blastSession = false;
+    bool sessionFresh = false; // refreshed within the session, every change since known
+    bool loadPathsSettled = false; // the last refresh's final load pass broke no bond
+    std::vector<std::uint32_t> impulsedAssemblies; // moved by impulses since the last refresh
+    FineIndex fractureIndex; // alive pieces by bounds during a session, for gluing fragments
+    // The refresh after an impact whose changes (split parents, fragments,
+    // bonds broken, bonds from firstNew on) all lie among anchored pieces:
+    // what refreshTopology would give, without walking the world.
+    void refreshAnchoredChanges(std::vector<std::uint32_t> const& parents,
+                                std::vector<std::uint32_t> const& fragments,
+                                std::vector<std::uint64_t> const& broken, std::size_t firstNew);
+    void measureAssembly(std::size_t index);
+
+    // Working lists of one impact, indexed by piece id and kept zeroed (or at
+    // 1e30) between impacts, so an impact costs what it touches.
+    std::vector<double> searchDistance;
+    std::vector<std::uint32_t> rootScratch;
+    std::vector<std::uint32_t> quotaScratch;
+    std::vector<std::uint8_t> markScratch;
 
     // Working lists of the topology passes, kept to save reallocations.
     std::vector<std::int32_t> depthScratch;
