@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "ecology/adhesion_rules.h"
 #include "ecology/ecology.h"
 #include "physics/physics.h"
@@ -47,12 +45,8 @@ bool Ecology::connect(std::uint32_t a, std::uint32_t b, bool toMatter, Vec3 offs
         Organism const* second = firstLive(organisms, b);
         if (second == nullptr || atLimit(*second, bonds))
             return false;
-        if (glues(*first) && (adhesionClass(*second) & adhesionMask) != 0)
-            strength = first->stickiness * contactArea(*first, body(*second), first->faceMask, adhesionHeight);
-        if (glues(*second) && (adhesionClass(*first) & adhesionMask) != 0)
-            strength = std::max(strength, second->stickiness * contactArea(*second, body(*first), second->faceMask,
-                                                                           adhesionHeight));
-        other = body(*second).orientation;
+        strength = organismStrength(*first, *second, adhesionMask, adhesionHeight);
+        other = second->orientation;
     }
     if (!(strength > minimumStrength))
         return false;
@@ -64,16 +58,7 @@ bool Ecology::connect(std::uint32_t a, std::uint32_t b, bool toMatter, Vec3 offs
             return false;
     }
 
-    Quaternion const inverse = first->orientation.conjugate();
-    BioBond bond;
-    bond.first = a;
-    bond.second = b;
-    bond.toMatter = toMatter;
-    bond.active = true;
-    bond.offset = inverse.rotate(offset);
-    bond.strength = strength;
-    bond.rotation = inverse * other;
-    bonds.push_back(bond);
+    bonds.push_back(newBond(a, b, toMatter, offset, strength, first->orientation, other));
     return true;
 }
 

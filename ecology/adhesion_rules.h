@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ecology/ecology.h"
 #include "ecology/organism.h"
 #include "physics/matter.h"
 
@@ -45,5 +46,36 @@ inline std::uint64_t activeBondCount(std::vector<BioBond> const& bonds, std::uin
 
 // The bond's strength must be above this for it to form.
 inline constexpr double minimumStrength = 1e-8;
+
+// Strength of a bond between two organisms: each end that glues may glue the
+// other when the other's class is allowed; the stronger contact counts.
+inline double organismStrength(Organism const& first, Organism const& second, std::uint32_t mask, double reach)
+{
+    double strength = 0.0;
+    if (glues(first) && (adhesionClass(second) & mask) != 0)
+        strength = first.stickiness * Ecology::contactArea(first, Ecology::body(second), first.faceMask, reach);
+    if (glues(second) && (adhesionClass(first) & mask) != 0) {
+        double const other = second.stickiness * Ecology::contactArea(second, Ecology::body(first), second.faceMask, reach);
+        if (other > strength)
+            strength = other;
+    }
+    return strength;
+}
+
+// The new bond, with the second end's place and turn in the first end's frame.
+inline BioBond newBond(std::uint32_t a, std::uint32_t b, bool toMatter, Vec3 offset, double strength,
+                       Quaternion firstOrientation, Quaternion otherOrientation)
+{
+    Quaternion const inverse = firstOrientation.conjugate();
+    BioBond bond;
+    bond.first = a;
+    bond.second = b;
+    bond.toMatter = toMatter;
+    bond.active = true;
+    bond.offset = inverse.rotate(offset);
+    bond.strength = strength;
+    bond.rotation = inverse * otherOrientation;
+    return bond;
+}
 
 } // namespace vesk

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ecology/block_work.h"
 #include "ecology/organism.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
@@ -179,6 +180,28 @@ private:
     // free; its lift follows the physics world's gravity.
     void place(std::uint64_t index, Physics const& physics, Vec3 avatar);
     void convertBones(Physics& physics);
+
+    // Stages of the block forces (block_forces.cpp, bond_springs.cpp,
+    // bending.cpp, adhesion_pass.cpp, structures.cpp, energy_use.cpp).
+    friend struct BlockForcesProbe; // tests run the literal adhesion and feeding beside the fast ones
+    void forgetRenumberedPieces(Physics const& physics);
+    void indexLive();
+    void pullSprings(Physics& physics, double dt);
+    void bend(Physics& physics, double dt);
+    void dropBrokenBonds();
+    void adhere(Physics& physics);
+    void adhereLiterally(std::uint64_t index, Physics& physics);
+    bool tryBond(std::uint64_t a, std::uint64_t b);
+    bool tryMatterBond(std::uint64_t a, std::uint32_t piece, Physics const& physics);
+    void noteBond(BioBond const& bond);
+    void formStructures();
+    std::uint32_t root(std::uint32_t index);
+    void spendEnergy(double dt);
+    void feed(std::uint64_t index, std::uint32_t group, double fill, double dt);
+    void shareEnergy();
+    BlockWork blockWork;
+    std::uint64_t compactionsSeen = 0; // the physics world's compaction count when last looked at
+    bool literalPasses = false;        // adhesion and feeding without their broad phase (tests)
 
     // The tests drive the private steps through it.
     friend struct EcologyTestAccess;
