@@ -1,23 +1,9 @@
-#include <algorithm>
+#include <vector>
 
 #include "ecology/ecology.h"
 #include "physics/physics.h"
 
 namespace vesk {
-
-namespace {
-
-// TEMPORARY until the world counts its compactions.
-template <class World>
-std::uint64_t compactionCount(World const& world)
-{
-    if constexpr (requires { world.compactions(); })
-        return world.compactions();
-    else
-        return 0;
-}
-
-} // namespace
 
 // The life of the block creatures within one motion step. Velocities, energy
 // and bonds change here; positions do not.
@@ -40,7 +26,7 @@ void Ecology::blockForces(Physics& physics, Vec3 avatar, double dt)
 // made before it may now name another piece: such bonds are let go quietly.
 void Ecology::forgetRenumberedPieces(Physics const& physics)
 {
-    std::uint64_t const count = compactionCount(physics);
+    std::uint64_t const count = physics.compactions();
     if (count == compactionsSeen)
         return;
     for (BioBond& bond : bonds)

@@ -225,4 +225,42 @@ TEST(BlockForces, AdhesionBondsReadyBlocksAndPaysForEachBond)
     EXPECT_NEAR(ecology.organisms[0].energy, pool / 2.0, 1e-15);
 }
 
+// The physics world renumbers its pieces when it compacts, also on its own.
+// A matter bond made before then may name another piece; the ecology lets
+// such bonds go, quietly, the next time it looks.
+TEST(BlockForces, MatterBondsGoWhenTheWorldHasCompacted)
+{
+    Ecology ecology;
+    Physics physics;
+    ecology.organisms.push_back(cubeBlock(1, {}, Ability::Adhesion));
+    std::uint32_t const gone = addWall(physics, {0.0, -5.0, 0.0}, {0.5, 0.5, 0.5});
+    std::uint32_t const glued = addWall(physics, {1.0, 0.0, 0.0}, {0.5, 0.5, 0.5});
+    addWall(physics, {10.0, 0.0, 0.0}, {0.5, 0.5, 0.5}); // takes id 2 after the compaction
+    ecology.bonds.push_back(bondBetween(1, glued, 1e12, {1.0, 0.0, 0.0}, true));
+
+    // Nothing compacted yet: the bond holds.
+    ecology.blockForces(physics, {}, stepLength);
+    ASSERT_EQ(ecology.bonds.size(), 1u);
+    EXPECT_EQ(ecology.bonds[0].second, glued);
+
+    physics.pieces[gone - 1].alive = false;
+    physics.compactHistory();
+    ASSERT_EQ(physics.pieces[glued - 1].center.x, 10.0);
+    ecology.blockForces(physics, {}, stepLength);
+    EXPECT_EQ(ecology.organisms[0].velocity, Vec3{});
+    EXPECT_EQ(ecology.bondsBroken, 0u);
+    EXPECT_EQ(ecology.organisms[0].cooldownUntil, 0.0);
+    for (BioBond const& b : ecology.bonds)
+        EXPECT_NE(b.second, glued);
+
+    // Bonds made after the compaction (the block may have glued itself to
+    // the piece again at once) stay.
+    if (ecology.bonds.empty()) {
+        ASSERT_TRUE(ecology.connect(1, 1, true, physics.pieces[0].center, &physics));
+    }
+    ecology.blockForces(physics, {}, stepLength);
+    ASSERT_EQ(ecology.bonds.size(), 1u);
+    EXPECT_EQ(ecology.bonds[0].second, 1u);
+}
+
 } // namespace
