@@ -30,6 +30,21 @@ int mouthFace(Vec3 d)
 // bounds stay farther apart than this cannot meet it.
 constexpr double mouthMargin = 0.1;
 
+// Boxes whose bounds are this far apart are apart by at least as much, far
+// beyond any rounding of the overlap test.
+constexpr double boundsGap = 1e-3;
+
+Box grown(Box box, double margin)
+{
+    return {box.min - Vec3{margin, margin, margin}, box.max + Vec3{margin, margin, margin}};
+}
+
+bool finite(Box const& box)
+{
+    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
+           std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
+}
+
 } // namespace
 
 // Every live placed block spends from, or adds to, its structure's pool:
@@ -95,7 +110,10 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
     double const size = length(h);
     Vec3 const center = block.center;
 
-    auto const tryPrey = [&](std::uint64_t k) {
+    Box const mouthBounds = grown(mouth.bounds(), boundsGap);
+    bool const mouthFinite = finite(mouthBounds);
+
+    auto const tryPrey = [&](std::uint64_t k, bool quick) {
         if (k == index)
             return;
         Organism& prey = organisms[k];
@@ -104,6 +122,8 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
             return;
         std::uint32_t const other = root(static_cast<std::uint32_t>(k));
         if (other == group || !(length(center - prey.center) <= size + length(prey.halfExtents) + 0.04))
+            return;
+        if (quick && mouthFinite && finite(work.bounds[k]) && !overlaps(mouthBounds, work.bounds[k]))
             return;
         Contact contact;
         if (!collide(mouth, body(prey), contact))
@@ -123,14 +143,12 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
 
     if (literalPasses) {
         for (std::uint64_t k = 0; k < organisms.size(); ++k)
-            tryPrey(k);
+            tryPrey(k, false);
         return;
     }
-    Box const near{work.bounds[index].min - Vec3{mouthMargin, mouthMargin, mouthMargin},
-                   work.bounds[index].max + Vec3{mouthMargin, mouthMargin, mouthMargin}};
-    work.grid.candidates(near, work.candidates);
+    work.grid.candidates(grown(work.bounds[index], mouthMargin), work.candidates);
     for (std::uint32_t k : work.candidates)
-        tryPrey(k);
+        tryPrey(k, true);
 }
 
 } // namespace vesk

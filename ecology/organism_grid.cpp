@@ -25,14 +25,16 @@ constexpr std::int64_t cellLimit = 32768;
 
 bool OrganismGrid::cellRange(Box const& box, Range& range) const
 {
+    // Cell numbers by truncation, which is the floor for the non-negative
+    // values kept; monotone, so an entry meeting the query shares a cell.
     for (int k = 0; k < 3; ++k) {
-        double const lo = std::floor((axis(box.min, k) - origin_[k]) * inverseCell_);
-        double const hi = std::floor((axis(box.max, k) - origin_[k]) * inverseCell_);
+        double const lo = (axis(box.min, k) - origin_[k]) * inverseCell_;
+        double const hi = (axis(box.max, k) - origin_[k]) * inverseCell_;
         double const last = static_cast<double>(dims_[k] - 1);
-        if (!(hi >= 0.0) || !(lo <= last))
+        if (!(hi >= 0.0) || !(lo < last + 1.0))
             return false;
-        range.lo[k] = static_cast<std::int64_t>(std::max(lo, 0.0));
-        range.hi[k] = static_cast<std::int64_t>(std::min(hi, last));
+        range.lo[k] = lo > 0.0 ? static_cast<std::int64_t>(lo) : 0;
+        range.hi[k] = hi < last ? static_cast<std::int64_t>(hi) : dims_[k] - 1;
     }
     return true;
 }
@@ -91,32 +93,30 @@ void OrganismGrid::build(std::vector<Box> const& bounds)
                 for (std::int64_t z = r.lo[2]; z <= r.hi[2]; ++z)
                     visit(cellIndex(x, y, z));
     };
+    // Each entry's cells, worked out once; none for the entries kept aside.
+    ranges_.resize(bounds.size());
     std::size_t next = 0;
     for (std::uint32_t i = 0; i < bounds.size(); ++i) {
+        Range& range = ranges_[i];
+        range.lo[0] = 1;
+        range.hi[0] = 0;
         while (next < always_.size() && always_[next] < i)
             ++next;
         if ((next < always_.size() && always_[next] == i) || isSkipped(bounds[i]))
             continue;
-        Range range;
-        if (!cellRange(bounds[i], range)) // cannot happen: every bound lies inside
+        if (!cellRange(bounds[i], range)) { // cannot happen: every bound lies inside
+            range.lo[0] = 1;
+            range.hi[0] = 0;
             continue;
+        }
         walk(range, [&](std::size_t c) { ++start_[c + 1]; });
     }
     for (std::size_t c = 0; c < cells; ++c)
         start_[c + 1] += start_[c];
     items_.resize(start_[cells]);
     fill_.assign(start_.begin(), start_.end() - 1);
-    next = 0;
-    for (std::uint32_t i = 0; i < bounds.size(); ++i) {
-        while (next < always_.size() && always_[next] < i)
-            ++next;
-        if ((next < always_.size() && always_[next] == i) || isSkipped(bounds[i]))
-            continue;
-        Range range;
-        if (!cellRange(bounds[i], range))
-            continue;
-        walk(range, [&](std::size_t c) { items_[fill_[c]++] = i; });
-    }
+    for (std::uint32_t i = 0; i < bounds.size(); ++i)
+        walk(ranges_[i], [&](std::size_t c) { items_[fill_[c]++] = i; });
 }
 
 void OrganismGrid::candidates(Box const& query, std::vector<std::uint32_t>& out) const

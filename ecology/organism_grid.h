@@ -36,6 +36,7 @@ private:
     mutable std::vector<std::uint32_t> stamp_; // per entry: last query that listed it
     mutable std::uint32_t query_ = 0;
     std::vector<std::uint32_t> fill_;
+    std::vector<Range> ranges_;
 };
 
 } // namespace vesk
