@@ -56,7 +56,7 @@ void Ecology::bend(Physics& physics, double dt)
         return;
     listBondsByOrganism(bonds, live, organisms.size(), work.adjacencyStart, work.adjacency);
 
-    auto const velocityOf = [&](BendEnd const& end) {
+    auto const velocityOf = [&](BlockWork::End const& end) {
         return end.piece != 0 ? physics.pieces[end.piece - 1].velocity : organisms[end.organism].velocity;
     };
 
@@ -67,14 +67,14 @@ void Ecology::bend(Physics& physics, double dt)
         std::uint32_t const slot = live.find(id);
 
         // Collect the ends, walking the active bonds in list order.
-        std::vector<BendEnd>& ends = work.ends;
+        std::vector<BlockWork::End>& ends = work.ends;
         ends.clear();
         for (std::uint32_t k = work.adjacencyStart[slot]; k < work.adjacencyStart[slot + 1]; ++k) {
             std::uint32_t const b = work.adjacency[k];
             BioBond const& bond = bonds[b];
             if (!bond.active)
                 continue;
-            BendEnd end;
+            BlockWork::End end;
             end.bond = b;
             if (bond.first == id && bond.toMatter) {
                 // The springs have let go of bonds to missing pieces.
@@ -97,8 +97,8 @@ void Ecology::bend(Physics& physics, double dt)
 
         for (std::size_t p = 0; p < n; ++p) {
             for (std::size_t q = p + 1; q < n; ++q) {
-                BendEnd const& e1 = ends[p];
-                BendEnd const& e2 = ends[q];
+                BlockWork::End const& e1 = ends[p];
+                BlockWork::End const& e2 = ends[q];
                 if (!bonds[e1.bond].active)
                     break;
                 if (!bonds[e2.bond].active)

@@ -25,6 +25,10 @@ Vec3 withComponent(Vec3 v, int axis, double value)
 // Glue reaches from this far inside a face.
 constexpr double faceDepth = 0.025;
 
+// Corners farther than this (relative to their depth) outside a depth limit
+// stay outside it through any rounding of the side cuts.
+constexpr double depthSlack = 1e-9;
+
 // The projected area of the part of B's face `g` that lies over A's face
 // rectangle and between faceDepth inside it and `reach` in front of it.
 double faceOverlap(Polyhedron const& b, int g, Vec3 ng, Vec3 f, Vec3 axisU, Vec3 axisV, Vec3 normal, double halfU,
@@ -39,12 +43,22 @@ double faceOverlap(Polyhedron const& b, int g, Vec3 ng, Vec3 f, Vec3 axisU, Vec3
     std::array<Vec3, 4> const corners{q - ug - vg, q + ug - vg, q + ug + vg, q - ug + vg};
 
     ContactPolygon polygon;
+    bool allBehind = true;
+    bool allBeyond = true;
     for (Vec3 const& corner : corners) {
         Vec3 const r = corner - f;
-        polygon.push({dot(r, axisU), dot(r, axisV), dot(r, normal)});
+        Vec3 const p{dot(r, axisU), dot(r, axisV), dot(r, normal)};
+        // Written so that nothing is ever added to the reach: the reach may be
+        // the largest double.
+        double const slack = depthSlack * (1.0 + std::fabs(p.z));
+        allBehind = allBehind && p.z + faceDepth < -slack;
+        allBeyond = allBeyond && reach - p.z < -slack;
+        polygon.push(p);
     }
-    // Distances are written so that nothing is ever added to the reach: the
-    // reach may be the largest double.
+    // A face wholly behind the inner limit or beyond the reach leaves nothing
+    // to clip (the side cuts only move corners between the others).
+    if (allBehind || allBeyond)
+        return 0.0;
     polygon.clip([halfU](Vec3 p) { return halfU - p.x; });
     polygon.clip([halfU](Vec3 p) { return p.x + halfU; });
     polygon.clip([halfV](Vec3 p) { return halfV - p.y; });
@@ -61,6 +75,10 @@ double Ecology::contactArea(Organism const& a, Polyhedron const& b, std::uint32_
     if (length(a.halfExtents) + length(b.halfExtents) + 0.04 < length(a.center - b.center) || !(reach > 0.0))
         return 0.0;
 
+    std::array<Vec3, 6> otherNormals;
+    for (std::size_t g = 0; g < 6; ++g)
+        otherNormals[g] = b.orientation.rotate(faces[g]);
+
     double best = 0.0;
     for (int f = 0; f < 6; ++f) {
         if ((mask & (1u << f)) == 0)
@@ -73,23 +91,24 @@ double Ecology::contactArea(Organism const& a, Polyhedron const& b, std::uint32_
         Vec3 const axisV = a.orientation.rotate(faces[static_cast<std::size_t>(2 * v)]);
         Vec3 const faceCenter = a.center + component(a.halfExtents, axis) * normal;
 
-        Polyhedron slab;
-        slab.center = faceCenter;
-        slab.halfExtents = withComponent(a.halfExtents, axis, faceDepth);
-        slab.orientation = a.orientation;
-        Contact contact;
-        if (!collide(slab, b, contact))
-            continue;
-
         double sum = 0.0;
         for (int g = 0; g < 6; ++g) {
-            Vec3 const ng = b.orientation.rotate(faces[static_cast<std::size_t>(g)]);
+            Vec3 const ng = otherNormals[static_cast<std::size_t>(g)];
             if (!(dot(ng, normal) < -1e-10))
                 continue;
             sum += faceOverlap(b, g, ng, faceCenter, axisU, axisV, normal, component(a.halfExtents, u),
                                component(a.halfExtents, v), reach);
         }
-        if (sum > best)
+        // A face counts only when its thin slab meets B; that test is the
+        // dearest, so it is made only for a face that would raise the result.
+        if (!(sum > best))
+            continue;
+        Polyhedron slab;
+        slab.center = faceCenter;
+        slab.halfExtents = withComponent(a.halfExtents, axis, faceDepth);
+        slab.orientation = a.orientation;
+        Contact contact;
+        if (collide(slab, b, contact))
             best = sum;
     }
     return best;

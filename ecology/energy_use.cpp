@@ -116,14 +116,15 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
     auto const tryPrey = [&](std::uint64_t k, bool quick) {
         if (k == index)
             return;
+        // Bounds that miss the mouth cannot meet it: the cheapest refusal first.
+        if (quick && mouthFinite && finite(work.bounds[k]) && !overlaps(mouthBounds, work.bounds[k]))
+            return;
         Organism& prey = organisms[k];
         if (!prey.alive || prey.needsPlacement || prey.bone ||
             (prey.kind != LifeKind::Tree && prey.kind != LifeKind::Block))
             return;
         std::uint32_t const other = root(static_cast<std::uint32_t>(k));
         if (other == group || !(length(center - prey.center) <= size + length(prey.halfExtents) + 0.04))
-            return;
-        if (quick && mouthFinite && finite(work.bounds[k]) && !overlaps(mouthBounds, work.bounds[k]))
             return;
         Contact contact;
         if (!collide(mouth, body(prey), contact))

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 namespace vesk {
 
-// A map from 32-bit keys (organism ids, id pairs) to 32-bit values with open
-// addressing. Nothing ever walks it, so its layout decides no result; it
-// keeps its storage between uses.
+// A map from 64-bit keys (organism ids, id pairs) to 32-bit values with open
+// addressing. Nothing ever walks it, so its layout decides no result. It
+// keeps its storage between uses; emptying it only moves to a new generation.
 class IdTable {
 public:
     static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
@@ -19,35 +20,42 @@ public:
         std::size_t size = 16;
         while (size < 2 * count + 2)
             size *= 2;
-        keys_.assign(size, empty);
-        values_.resize(size);
-        mask_ = size - 1;
+        if (size > slots_.size() || ++generation_ == 0) {
+            slots_.assign(std::max(size, slots_.size()), Slot{});
+            generation_ = 1;
+        }
+        mask_ = slots_.size() - 1;
         count_ = 0;
-        limit_ = size / 2;
+        limit_ = slots_.size() / 2;
     }
 
     // Sets the value of `key`, overwriting an earlier one.
-    void set(std::uint64_t key, std::uint32_t value) { values_[slot(key)] = value; }
+    void set(std::uint64_t key, std::uint32_t value) { slot(key).value = value; }
 
     // Adds `step` to the value of `key` (0 when new).
-    void add(std::uint64_t key, std::uint32_t step) { values_[slot(key)] += step; }
+    void add(std::uint64_t key, std::uint32_t step) { slot(key).value += step; }
 
     std::uint32_t find(std::uint64_t key) const
     {
-        if (keys_.empty())
+        if (slots_.empty())
             return none;
         for (std::size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
-            if (keys_[i] == key)
-                return values_[i];
-            if (keys_[i] == empty)
+            Slot const& s = slots_[i];
+            if (s.generation != generation_)
                 return none;
+            if (s.key == key)
+                return s.value;
         }
     }
 
     bool contains(std::uint64_t key) const { return find(key) != none; }
 
 private:
-    static constexpr std::uint64_t empty = std::numeric_limits<std::uint64_t>::max();
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t value = 0;
+        std::uint32_t generation = 0; // the slot is empty unless this is the table's
+    };
 
     static std::size_t mix(std::uint64_t key)
     {
@@ -58,36 +66,36 @@ private:
     }
 
     // The slot of `key`, claimed with value 0 when new; grows as needed.
-    std::size_t slot(std::uint64_t key)
+    Slot& slot(std::uint64_t key)
     {
-        if (keys_.empty() || count_ + 1 > limit_)
+        if (slots_.empty() || count_ + 1 > limit_)
             grow();
         for (std::size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
-            if (keys_[i] == key)
-                return i;
-            if (keys_[i] == empty) {
-                keys_[i] = key;
-                values_[i] = 0;
+            Slot& s = slots_[i];
+            if (s.generation != generation_) {
+                s = {key, 0, generation_};
                 ++count_;
-                return i;
+                return s;
             }
+            if (s.key == key)
+                return s;
         }
     }
 
     void grow()
     {
-        std::vector<std::uint64_t> oldKeys;
-        std::vector<std::uint32_t> oldValues;
-        oldKeys.swap(keys_);
-        oldValues.swap(values_);
-        reset(oldKeys.empty() ? 8 : oldKeys.size());
-        for (std::size_t i = 0; i < oldKeys.size(); ++i)
-            if (oldKeys[i] != empty)
-                set(oldKeys[i], oldValues[i]);
+        std::vector<Slot> old;
+        old.swap(slots_);
+        std::uint32_t const was = generation_;
+        generation_ = 0;
+        reset(old.empty() ? 8 : old.size());
+        for (Slot const& s : old)
+            if (s.generation == was && was != 0)
+                set(s.key, s.value);
     }
 
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> values_;
+    std::vector<Slot> slots_;
+    std::uint32_t generation_ = 0;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
     std::size_t limit_ = 0;

@@ -18,7 +18,7 @@ bool isSkipped(Box const& box) { return box.min.x > box.max.x; }
 double axis(Vec3 v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 // Organisms are about a metre across; trees up to ten.
-constexpr double baseCell = 2.0;
+constexpr double baseCell = 3.0;
 constexpr std::int64_t cellLimit = 32768;
 
 } // namespace

@@ -11,9 +11,9 @@ namespace vesk {
 
 // Runs the stages of one block-forces call one by one, timing each.
 struct BlockForcesProbe {
-    static constexpr int stages = 9;
-    static constexpr char const* names[stages] = {"springs",  "bending", "dropBroken", "adhesion", "grouping",
-                                                  "spending", "sharing", "dropAgain",  "replication"};
+    static constexpr int stages = 10;
+    static constexpr char const* names[stages] = {"index",    "springs", "bending",   "dropBroken", "adhesion",
+                                                  "grouping", "spending", "sharing", "dropAgain",  "replication"};
 
     static void literal(Ecology& ecology) { ecology.literalPasses = true; }
 
@@ -28,24 +28,25 @@ struct BlockForcesProbe {
         };
         e.forgetRenumberedPieces(physics);
         e.indexLive();
-        e.pullSprings(physics, dt);
         lap(0);
-        e.bend(physics, dt);
+        e.pullSprings(physics, dt);
         lap(1);
-        e.dropBrokenBonds();
+        e.bend(physics, dt);
         lap(2);
-        e.adhere(physics);
-        lap(3);
-        e.formStructures();
-        lap(4);
-        e.spendEnergy(dt);
-        lap(5);
-        e.shareEnergy();
-        lap(6);
         e.dropBrokenBonds();
+        lap(3);
+        e.adhere(physics);
+        lap(4);
+        e.formStructures();
+        lap(5);
+        e.spendEnergy(dt);
+        lap(6);
+        e.shareEnergy();
         lap(7);
-        e.replicate(physics, avatar, e.blockWork.groups);
+        e.dropBrokenBonds();
         lap(8);
+        e.replicate(physics, avatar, e.blockWork.groups);
+        lap(9);
     }
 };
 
