@@ -17,7 +17,8 @@ bool bends(Organism const& organism)
 // The bonds of every live organism in list order, so that each block walks
 // only its own.
 void listBondsByOrganism(std::vector<BioBond> const& bonds, IdTable const& live, std::size_t count,
-                         std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& items)
+                         std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& items,
+                         std::vector<std::uint32_t>& fill)
 {
     start.assign(count + 1, 0);
     auto const each = [&](auto&& visit) {
@@ -37,7 +38,7 @@ void listBondsByOrganism(std::vector<BioBond> const& bonds, IdTable const& live,
     for (std::size_t i = 0; i < count; ++i)
         start[i + 1] += start[i];
     items.resize(start[count]);
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     each([&](std::uint32_t slot, std::uint32_t b) { items[fill[slot]++] = b; });
 }
 
@@ -54,7 +55,7 @@ void Ecology::bend(Physics& physics, double dt)
         any = any || bends(organism);
     if (!any)
         return;
-    listBondsByOrganism(bonds, live, organisms.size(), work.adjacencyStart, work.adjacency);
+    listBondsByOrganism(bonds, live, organisms.size(), work.adjacencyStart, work.adjacency, work.adjacencyFill);
 
     auto const velocityOf = [&](BlockWork::End const& end) {
         return end.piece != 0 ? physics.pieces[end.piece - 1].velocity : organisms[end.organism].velocity;

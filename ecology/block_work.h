@@ -34,6 +34,7 @@ struct BlockWork {
     std::vector<std::uint32_t> shadowed; // live organisms whose id an earlier live one holds
     std::vector<std::uint32_t> adjacencyStart; // per live-index entry, into adjacency
     std::vector<std::uint32_t> adjacency;      // bond indices touching each organism, in list order
+    std::vector<std::uint32_t> adjacencyFill;
     std::vector<End> ends;
     std::vector<std::uint32_t> parent;         // the group forest
     std::vector<double> pool;                  // energy per group root
