@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "ecology/adhesion_rules.h"
+#include "ecology/block_volume.h"
+#include "ecology/box_bounds.h"
 #include "ecology/ecology.h"
 #include "physics/physics.h"
 
@@ -19,30 +21,13 @@ bool readyPartner(Organism const& organism, double elapsed)
     return organism.alive && !organism.needsPlacement && organism.cooldownUntil <= elapsed;
 }
 
-double volume(Organism const& organism)
-{
-    Vec3 const h = organism.halfExtents;
-    return 8.0 * h.x * h.y * h.z;
-}
-
 // Every new bond costs its gluer this much energy per unit of volume.
 constexpr double bondCost = 0.003;
 
 void payForBond(Organism& organism)
 {
-    double const left = organism.energy - bondCost * volume(organism);
+    double const left = organism.energy - bondCost * blockVolume(organism);
     organism.energy = left > 0.0 ? left : 0.0;
-}
-
-Box grown(Box box, double margin)
-{
-    return {box.min - Vec3{margin, margin, margin}, box.max + Vec3{margin, margin, margin}};
-}
-
-bool finite(Box const& box)
-{
-    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
-           std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
 }
 
 // Glue only reaches from a face slab 0.025 m thick; boxes whose bounds stay
@@ -51,7 +36,7 @@ constexpr double contactMargin = 0.1;
 
 bool apart(Box const& a, Box const& b)
 {
-    return finite(a) && finite(b) && !overlaps(grown(a, contactMargin), b);
+    return finiteBounds(a) && finiteBounds(b) && !overlaps(grown(a, contactMargin), b);
 }
 
 std::uint64_t organismPair(std::uint32_t a, std::uint32_t b)

@@ -3,6 +3,7 @@
 
 #include "ecology/block_random.h"
 #include "ecology/block_volume.h"
+#include "ecology/box_bounds.h"
 #include "ecology/ecology.h"
 
 namespace vesk {
@@ -34,16 +35,6 @@ constexpr double mouthMargin = 0.1;
 // beyond any rounding of the overlap test.
 constexpr double boundsGap = 1e-3;
 
-Box grown(Box box, double margin)
-{
-    return {box.min - Vec3{margin, margin, margin}, box.max + Vec3{margin, margin, margin}};
-}
-
-bool finite(Box const& box)
-{
-    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
-           std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
-}
 
 } // namespace
 
@@ -111,13 +102,13 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
     Vec3 const center = block.center;
 
     Box const mouthBounds = grown(mouth.bounds(), boundsGap);
-    bool const mouthFinite = finite(mouthBounds);
+    bool const mouthFinite = finiteBounds(mouthBounds);
 
     auto const tryPrey = [&](std::uint64_t k, bool quick) {
         if (k == index)
             return;
         // Bounds that miss the mouth cannot meet it: the cheapest refusal first.
-        if (quick && mouthFinite && finite(work.bounds[k]) && !overlaps(mouthBounds, work.bounds[k]))
+        if (quick && mouthFinite && finiteBounds(work.bounds[k]) && !overlaps(mouthBounds, work.bounds[k]))
             return;
         Organism& prey = organisms[k];
         if (!prey.alive || prey.needsPlacement || prey.bone ||

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ecology/box_bounds.h"
+
 namespace vesk {
 
 namespace {
-
-bool finite(Box const& box)
-{
-    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
-           std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
-}
 
 bool isSkipped(Box const& box) { return box.min.x > box.max.x; }
 
@@ -49,7 +45,7 @@ void OrganismGrid::build(std::vector<Box> const& bounds)
     bool any = false;
     Box all{};
     for (std::uint32_t i = 0; i < bounds.size(); ++i) {
-        if (!finite(bounds[i])) {
+        if (!finiteBounds(bounds[i])) {
             always_.push_back(i);
             continue;
         }
@@ -122,7 +118,7 @@ void OrganismGrid::build(std::vector<Box> const& bounds)
 void OrganismGrid::candidates(Box const& query, std::vector<std::uint32_t>& out) const
 {
     out.clear();
-    if (!finite(query)) {
+    if (!finiteBounds(query)) {
         for (std::uint32_t i = 0; i < stamp_.size(); ++i)
             out.push_back(i);
         return;
