@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 #include "ecology/ecology.h"
@@ -104,13 +105,16 @@ Container fullContainer()
         e.rainBlocks(c.physics, {0.0, 0.0, 0.0}, 9.0, 71u + round * 7919u, e.softLimit - e.organisms.size(), 18.0,
                      20.0);
 
-    // Lay the blocks out: clusters of 1, 2, 3, 2 blocks along x, every fifth
-    // cluster on a tree, the others on a 4 m grid of the floor around the trees.
+    // Lay the blocks out in small structures: chains of 1, 2, 3, 2 blocks,
+    // every fifth on a tree, the others on a 4 m grid of the floor around the
+    // trees. Neighbours of which one glues are bonded at their rest length
+    // (at the middle block's rest angle for a bent chain), the others touch.
     std::size_t k = trees;
     int cluster = 0;
     int spot = 0;
     int tree = 0;
     static constexpr int sizes[4] = {1, 2, 3, 2};
+    auto const glues = [](Organism const& o) { return o.ability == Ability::Adhesion; };
     while (k < e.organisms.size()) {
         int const size = sizes[cluster % 4];
         Vec3 base;
@@ -129,7 +133,7 @@ Container fullContainer()
                     break;
             }
         }
-        double x = base.x - 1.2;
+        bool previousBonded = false;
         for (int b = 0; b < size && k < e.organisms.size(); ++b, ++k) {
             Organism& o = e.organisms[k];
             o.orientation = {};
@@ -137,8 +141,39 @@ Container fullContainer()
             o.angularVelocity = {};
             if (o.ability != Ability::Propulsion)
                 o.direction = {0.0, -1.0, 0.0};
-            o.center = {x + o.halfExtents.x, floor + o.halfExtents.y, base.z};
-            x += 2.0 * o.halfExtents.x;
+            if (b == 0) {
+                o.center = {base.x - 1.0, floor + o.halfExtents.y, base.z};
+                continue;
+            }
+            Organism const& p = e.organisms[k - 1];
+            bool const bonded = glues(p) || glues(o);
+            if (!bonded) {
+                o.center = {p.center.x + p.halfExtents.x + o.halfExtents.x, floor + o.halfExtents.y, base.z};
+                previousBonded = false;
+                continue;
+            }
+            double rest = 0.0;
+            int ends = 0;
+            for (Organism const* end : {&p, static_cast<Organism const*>(&o)})
+                if (glues(*end)) {
+                    rest += end->naturalLength;
+                    ++ends;
+                }
+            rest /= ends;
+            Vec3 direction{1.0, 0.0, 0.0};
+            if (b == 2 && previousBonded && glues(p))
+                direction = {-std::cos(p.angle), 0.0, std::sin(p.angle)};
+            o.center = p.center + rest * direction;
+            o.center.y = floor + o.halfExtents.y;
+            Organism const& gluer = glues(p) ? p : o;
+            Organism const& other = glues(p) ? o : p;
+            BioBond bond;
+            bond.first = gluer.id;
+            bond.second = other.id;
+            bond.offset = other.center - gluer.center;
+            bond.strength = gluer.stickiness * 0.3;
+            e.bonds.push_back(bond);
+            previousBonded = true;
         }
         ++cluster;
     }
