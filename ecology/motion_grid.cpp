@@ -116,17 +116,29 @@ void MotionGrid::unfile(std::uint32_t index, CellRange const& r)
 
 void MotionGrid::rebuild(std::vector<Organism> const& organisms)
 {
+    liveScratch.assign(organisms.size(), 0);
+    boundsScratch.assign(organisms.size(), Box{});
+    for (std::size_t i = 0; i < organisms.size(); ++i)
+        if (organisms[i].alive) {
+            liveScratch[i] = 1;
+            boundsScratch[i] = Ecology::bounds(organisms[i]);
+        }
+    rebuild(boundsScratch, liveScratch);
+}
+
+void MotionGrid::rebuild(std::vector<Box> const& bounds, std::vector<std::uint8_t> const& live)
+{
     std::fill(slots.begin(), slots.end(), freeSlot);
     used = 0;
-    count = organisms.size();
+    count = bounds.size();
     filed.assign(count, CellRange{});
     boxes.assign(count, Box{});
     everywhere.assign(count, 0);
     wide.clear();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!organisms[i].alive)
+        if (!live[i])
             continue;
-        Box const b = Ecology::bounds(organisms[i]);
+        Box const b = bounds[i];
         boxes[i] = b;
         CellRange const r = cellsOf(b);
         if (empty(r)) {

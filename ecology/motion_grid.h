@@ -9,7 +9,8 @@
 
 namespace vesk {
 
-// List positions of organisms bucketed by the 2 m cells their bounds reach,
+// List positions of organisms (or of any boxes) bucketed by the 2 m cells
+// their bounds reach,
 // so that the motion step finds the organisms near a box without scanning
 // the whole list. It only narrows the search: callers still apply their own
 // exact tests, so every answer is a superset of what a scan would accept,
@@ -18,6 +19,8 @@ class MotionGrid {
 public:
     // Files every live organism where it stands now.
     void rebuild(std::vector<Organism> const& organisms);
+    // Files entry i by boxes[i] wherever live[i] is set; the others are left out.
+    void rebuild(std::vector<Box> const& bounds, std::vector<std::uint8_t> const& live);
     // Files the organism at `index` anew after it moved or turned.
     void refile(std::size_t index, Box const& bounds);
     // Forgets the contents; `active` is false until the next rebuild.
@@ -56,6 +59,8 @@ private:
     std::vector<std::uint8_t> everywhere;  // per list position: bounds too large or not finite
     std::vector<std::uint32_t> wide;       // positions filed everywhere, ascending
     std::size_t count = 0;                 // list length at the rebuild
+    std::vector<Box> boundsScratch;
+    std::vector<std::uint8_t> liveScratch;
     // Marks of the last answer that took each position, to drop repeats.
     mutable std::vector<std::uint32_t> seen;
     mutable std::uint32_t mark = 0;

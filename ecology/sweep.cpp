@@ -85,6 +85,7 @@ Vec3 contactPoint(Polyhedron const& box, Vec3 n)
 void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
                             Polyhedron const& avatarBody, double dt)
 {
+    Box const avatarBounds = avatarBody.bounds();
     organisms[index].grounded = false;
     double rem = dt;
     for (int pass = 0; pass < maxPasses && organisms[index].alive; ++pass) {
@@ -100,9 +101,12 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
                           static_cast<std::size_t>(piece.piece));
-        SweepHit const person = sweepPolyhedra(box, d, avatarBody);
-        if (person.hit)
-            best.consider(person.time, person.depth, person.normal, Source::Avatar, 0);
+        // The sweep's own first test, on bounds worked out once per step.
+        if (overlaps(swept, avatarBounds)) {
+            SweepHit const person = sweepPolyhedra(box, d, avatarBody);
+            if (person.hit)
+                best.consider(person.time, person.depth, person.normal, Source::Avatar, 0);
+        }
         Polyhedron slab;
         if (farTerrain(model, avatar, o, slab)) {
             SweepHit const ground = sweepPolyhedra(box, d, slab);
@@ -113,7 +117,12 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
-            if (j == index || !other.alive || other.needsPlacement || !nearSwept(nearBounds(j), swept))
+            if (j == index || !other.alive || other.needsPlacement)
+                continue;
+            Box const otherBounds = nearBounds(j);
+            // Beyond the margin test, the sweep itself starts by requiring
+            // the bounds to meet.
+            if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
                 continue;
             Polyhedron const otherBody = body(other);
             if (clear.apart(otherBody))
