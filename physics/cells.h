@@ -45,15 +45,6 @@ inline double cellCount(CellRange const& r)
            (static_cast<double>(r.z1 - r.z0) + 1.0);
 }
 
-// The smallest block holding both; an empty block adds nothing.
-inline CellRange unite(CellRange const& a, CellRange const& b)
-{
-    if (isEmpty(a)) return b;
-    if (isEmpty(b)) return a;
-    return {std::min(a.x0, b.x0), std::max(a.x1, b.x1), std::min(a.y0, b.y0),
-            std::max(a.y1, b.y1), std::min(a.z0, b.z0), std::max(a.z1, b.z1)};
-}
-
 inline bool meets(CellRange const& a, CellRange const& b)
 {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1 && a.z0 <= b.z1 && b.z0 <= a.z1;

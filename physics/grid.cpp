@@ -43,14 +43,59 @@ void Physics::forgetRegistrations()
     registeredCells.clear();
     largePieces.clear();
     gridExtent = CellRange{};
+    extentEdges = {};
     extentStale = false;
 }
 
 void Physics::recomputeExtent()
 {
     gridExtent = CellRange{};
-    for (CellRange const& r : registeredCells) gridExtent = unite(gridExtent, r);
+    extentEdges = {};
+    for (CellRange const& r : registeredCells) growExtent(r);
     extentStale = false;
+}
+
+void Physics::growExtent(CellRange const& r)
+{
+    if (isEmpty(r)) return;
+    if (isEmpty(gridExtent)) {
+        gridExtent = r;
+        extentEdges = {1, 1, 1, 1, 1, 1};
+        return;
+    }
+    auto low = [](std::int64_t v, std::int64_t& edge, std::uint64_t& count) {
+        if (v < edge) {
+            edge = v;
+            count = 1;
+        } else if (v == edge) {
+            ++count;
+        }
+    };
+    auto high = [](std::int64_t v, std::int64_t& edge, std::uint64_t& count) {
+        if (v > edge) {
+            edge = v;
+            count = 1;
+        } else if (v == edge) {
+            ++count;
+        }
+    };
+    low(r.x0, gridExtent.x0, extentEdges[0]);
+    high(r.x1, gridExtent.x1, extentEdges[1]);
+    low(r.y0, gridExtent.y0, extentEdges[2]);
+    high(r.y1, gridExtent.y1, extentEdges[3]);
+    low(r.z0, gridExtent.z0, extentEdges[4]);
+    high(r.z1, gridExtent.z1, extentEdges[5]);
+}
+
+void Physics::shrinkExtent(CellRange const& r)
+{
+    if (isEmpty(r) || extentStale) return;
+    std::int64_t const ends[6] = {r.x0, r.x1, r.y0, r.y1, r.z0, r.z1};
+    std::int64_t const edges[6] = {gridExtent.x0, gridExtent.x1, gridExtent.y0,
+                                   gridExtent.y1, gridExtent.z0, gridExtent.z1};
+    // The last range on a face of the extent left it: the extent may shrink.
+    for (int k = 0; k < 6; ++k)
+        if (ends[k] == edges[k] && --extentEdges[static_cast<std::size_t>(k)] == 0) extentStale = true;
 }
 
 void Physics::prepareGrid()
@@ -112,11 +157,8 @@ void Physics::registerPiece(std::size_t i)
     }
     registeredCells[i] = range;
     if (!(range == was)) {
-        // A piece leaving the edge of the extent may shrink it.
-        if (!isEmpty(was) && (was.x0 == gridExtent.x0 || was.x1 == gridExtent.x1 || was.y0 == gridExtent.y0 ||
-                              was.y1 == gridExtent.y1 || was.z0 == gridExtent.z0 || was.z1 == gridExtent.z1))
-            extentStale = true;
-        gridExtent = unite(gridExtent, range);
+        shrinkExtent(was);
+        growExtent(range);
     }
     if (!sameCells) {
         // Each registration appended the id once per listed key, so taking one

@@ -31,6 +31,22 @@ void sortHeaviestFirst(std::vector<std::uint32_t>& ids, std::vector<MatterPiece>
 
 double component(Vec3 const& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
+// Lookups around one fragment give a handful of ids: a plain insertion sort
+// beats the general one there.
+void sortIds(std::vector<std::uint32_t>& ids)
+{
+    if (ids.size() > 32) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    for (std::size_t k = 1; k < ids.size(); ++k) {
+        std::uint32_t const v = ids[k];
+        std::size_t j = k;
+        for (; j > 0 && ids[j - 1] > v; --j) ids[j] = ids[j - 1];
+        ids[j] = v;
+    }
+}
+
 } // namespace
 
 double Physics::stressAt(Impact const& impact, double distance)
@@ -234,31 +250,38 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         reachOfAll = unite(reachOfAll, reachOf[k]);
         anyFragment = true;
     }
-    if (anyFragment) {
-        std::vector<std::uint32_t> found;
-        if (local && worldGridWalks(reachOfAll)) {
-            // What the grid query gives once narrowed to bounds meeting the
-            // box: the alive pieces registered in the grid whose bounds meet it.
-            if (fractureIndex.empty()) {
-                for (std::size_t i = 0; i < initialCount; ++i)
-                    if (pieces[i].alive && !isEmpty(registeredCells[i]))
-                        fractureIndex.insert(pieces[i].id, pieces[i].bounds());
-            }
-            for (std::uint32_t f : fragments)
-                if (pieces[f - 1].alive && !isEmpty(registeredCells[f - 1]))
-                    fractureIndex.insert(f, pieces[f - 1].bounds());
-            fractureIndex.gather(reachOfAll, found);
-            std::sort(found.begin(), found.end());
-            found.erase(std::unique(found.begin(), found.end()), found.end());
-            std::erase_if(found, [this](std::uint32_t other) {
-                return other > registeredCells.size() || isEmpty(registeredCells[other - 1]);
-            });
-        } else {
-            found = query(reachOfAll);
+    if (anyFragment && local) {
+        // The session's fine index holds every piece the grid registered.
+        if (fractureIndex.empty()) {
+            for (std::size_t i = 0; i < initialCount; ++i)
+                if (pieces[i].alive && !isEmpty(registeredCells[i])) fractureIndex.insert(pieces[i].id, pieces[i].bounds());
         }
+        for (std::uint32_t f : fragments)
+            if (pieces[f - 1].alive && !isEmpty(registeredCells[f - 1])) fractureIndex.insert(f, pieces[f - 1].bounds());
+    }
+    if (anyFragment && local && worldGridWalks(reachOfAll)) {
+        // What the grid query gives, narrowed to bounds meeting a fragment's
+        // reach: the alive pieces registered in the grid whose bounds meet
+        // it; looked up per fragment in fine cells, in the same order.
+        std::vector<std::uint32_t> found;
+        for (std::size_t k = 0; k < fragments.size(); ++k) {
+            std::uint32_t const f = fragments[k];
+            if (!pieces[f - 1].alive) continue;
+            found.clear();
+            fractureIndex.gather(reachOf[k], found);
+            sortIds(found);
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            for (std::uint32_t other : found) {
+                if (other == f || (other > initialCount && other < f)) continue;
+                if (other > pieces.size() || !pieces[other - 1].alive || isEmpty(registeredCells[other - 1])) continue;
+                if (!overlaps(reachOf[k], poseCache.bounds(other - 1, pieces[other - 1]))) continue;
+                addBond(f, other);
+            }
+        }
+    } else if (anyFragment) {
         std::vector<std::uint32_t> near;
         std::vector<Box> nearBounds;
-        for (std::uint32_t other : found) {
+        for (std::uint32_t other : query(reachOfAll)) {
             if (other > pieces.size() || !pieces[other - 1].alive) continue;
             Box const b = pieces[other - 1].bounds();
             if (!overlaps(reachOfAll, b)) continue;

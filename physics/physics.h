@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -103,6 +104,9 @@ public:
     // --- topology (topology.cpp) ---
 
     void refreshTopology();
+    // Pieces and bonds walked by every whole refresh so far, for tests that
+    // bound the work of a burst of fracture.
+    std::uint64_t topologyWork() const { return topologyWalked; }
     void rebuildAdjacency();
     void refreshLoadPaths();
     void rebuildAssemblies();
@@ -200,11 +204,16 @@ private:
     // are in no cell of grid, their cells are kept in registeredCells, and
     // every grid query tests them by those cells. Ascending ids.
     std::vector<std::uint32_t> largePieces;
-    // The union of registeredCells; wider than that only while extentStale.
+    // The union of registeredCells, with the number of ranges lying on each
+    // of its faces (x0, x1, y0, y1, z0, z1); recomputed at the end of a
+    // grid rebuild once a face lost its last range (extentStale).
     CellRange gridExtent;
+    std::array<std::uint64_t, 6> extentEdges{};
     bool extentStale = false;
     void forgetRegistrations();
     void recomputeExtent();
+    void growExtent(CellRange const& r);
+    void shrinkExtent(CellRange const& r);
     // rebuildGrid's parts: sizing the entries, and one piece's registration.
     void prepareGrid();
     void registerPiece(std::size_t index);
@@ -214,6 +223,7 @@ private:
     mutable std::uint64_t queryCells = 0;
     mutable std::uint64_t traceQueries = 0;
     std::uint64_t compactionCount = 0;
+    std::uint64_t topologyWalked = 0;
     ContactGrid contactGrid;
     std::vector<Box> boundsScratch;
     PoseCache poseCache; // turned extents and corners of pieces that only translate

@@ -228,6 +228,7 @@ void Physics::measureAssembly(std::size_t index)
 
 void Physics::refreshTopology()
 {
+    topologyWalked += pieces.size() + bonds.size();
     for (int iteration = 0; iteration < maxLoadIterations; ++iteration) {
         topologyDirty = false;
         rebuildAdjacency();
