@@ -9,6 +9,8 @@
 
 #include "ecology/block_work.h"
 #include "ecology/organism.h"
+#include "ecology/motion_grid.h"
+#include "ecology/piece_sweep.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
@@ -117,7 +119,7 @@ public:
     // Hits every organism within 24 m radially away from the centre (+y at it).
     void blast(Vec3 center, double strength);
 
-    // --- update, slow step, day clock and drawing (update.cpp, day_clock.cpp, drawing.cpp) ---
+    // --- update, slow step, day clock, drawing and queries (update.cpp, day_clock.cpp, drawing.cpp, queries.cpp) ---
 
     void update(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt, double timeScale);
     void step(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
@@ -131,7 +133,7 @@ public:
     std::pair<std::int32_t, double> trace(Vec3 origin, Vec3 direction, double maxDistance,
                                           std::uint32_t ignore) const;
 
-    // --- motion (motion.cpp) ---
+    // --- motion (motion.cpp, spin.cpp, sweep.cpp) ---
 
     void moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
 
@@ -180,6 +182,31 @@ private:
     // free; its lift follows the physics world's gravity.
     void place(std::uint64_t index, Physics const& physics, Vec3 avatar);
     void convertBones(Physics& physics);
+
+    // Steps of the slow step that act on the patch maps (patch_steps.cpp).
+    void unloadPatches(Vec3 avatar);
+    void evictArchives();
+    void sproutWater(Physics const& physics, EarthModel const& model);
+
+    // Steps of the motion step (motion.cpp, spin.cpp, sweep.cpp). While the
+    // step moves organisms one by one, `nearby` holds every organism's
+    // current cells; the free-space test narrows its search through it too.
+    void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    Box nearBounds(std::size_t index) const;
+    MotionGrid nearby;
+    std::vector<std::uint32_t> nearList;
+    mutable std::vector<std::uint32_t> clearList;
+    mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
+    mutable std::vector<std::uint32_t> pieceList;
+    // The matter pieces `Physics::query` lists for a box, and the first hit
+    // of a box moving among them, as `Physics::sweepBody` finds it.
+    std::vector<std::uint32_t> const& piecesNear(Physics const& physics, Box const& box) const;
+    TraceHit sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const;
+    friend struct MotionProbe;  // tests run the literal scans beside the fast ones
+    bool literalScans = false;  // every organism and piece scanned, no shortcuts (tests)
+    void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
+    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
+                       Polyhedron const& avatarBody, double dt);
 
     // Stages of the block forces (block_forces.cpp, bond_springs.cpp,
     // bending.cpp, adhesion_pass.cpp, structures.cpp, energy_use.cpp).
