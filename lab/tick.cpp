@@ -44,7 +44,13 @@ void Lab::step()
     }
 
     ecology.update(physics, earth, avatar, physics.gravity, tick, 0.0);
+    // The step may compact the world by itself (its history check); piece
+    // ids then change behind the ecology's matter bonds, which are dropped
+    // at once, as the clean-up does.
+    std::uint64_t const compactions = physics.compactions();
     physics.step(tick);
+    if (physics.compactions() != compactions)
+        dropMatterBonds();
     ecology.receiveContacts(physics);
     confine();
 
