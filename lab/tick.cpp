@@ -1,4 +1,5 @@
-#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "lab/container.h"
 #include "lab/lab.h"
