@@ -46,16 +46,26 @@ bool parseNumber(std::string_view token, double& value)
     return true;
 }
 
-bool parseWhole(std::string_view token, int& value)
+namespace {
+
+// The whole token as one integer of type T (an unsigned type refuses a sign).
+template <typename T>
+bool parseInteger(std::string_view token, T& value)
 {
     token = withoutPlus(token);
-    int parsed = 0;
+    T parsed{};
     auto const result = std::from_chars(token.data(), token.data() + token.size(), parsed);
     if (result.ec != std::errc{} || result.ptr != token.data() + token.size())
         return false;
     value = parsed;
     return true;
 }
+
+} // namespace
+
+bool parseWhole(std::string_view token, int& value) { return parseInteger(token, value); }
+
+bool parseUnsigned(std::string_view token, std::uint64_t& value) { return parseInteger(token, value); }
 
 bool TokenReader::next(std::string& token)
 {

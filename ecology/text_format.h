@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ bool parseNumber(std::string_view token, double& value);
 // True when the whole token is one whole number (optional sign, digits) that
 // fits an int; value is left unchanged otherwise.
 bool parseWhole(std::string_view token, int& value);
+
+// True when the whole token is one unsigned whole number (digits, an optional
+// plus) that fits 64 bits; a minus sign is refused, so "-1" never wraps.
+bool parseUnsigned(std::string_view token, std::uint64_t& value);
 
 // Splits a stream into tokens separated by runs of white space (space, tab,
 // line feed, carriage return, vertical tab, form feed); line structure

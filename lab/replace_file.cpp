@@ -57,4 +57,33 @@ void replaceFile(std::filesystem::path const& from, std::filesystem::path const&
         fail();
 }
 
+namespace {
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t const written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeDurably(std::filesystem::path const& path, std::string_view text)
+{
+    int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, text) && syncDescriptor(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
 } // namespace ombrel

@@ -1,12 +1,8 @@
 #include "lab/settings_file.h"
 
-#include <cerrno>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "lab/replace_file.h"
 #include "ecology/text_format.h"
@@ -37,40 +33,6 @@ std::string fileText(Settings const& settings)
         text += '\n';
     }
     return text;
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t const written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Writes the whole text and flushes it to disk before closing, so that the
-// rename that follows can never publish a file whose data is not yet stored.
-bool writeDurably(std::filesystem::path const& path, std::string_view text)
-{
-    int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, text);
-    if (ok) {
-        int result = 0;
-        do
-            result = ::fsync(fd);
-        while (result != 0 && errno == EINTR);
-        ok = result == 0;
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
 }
 
 } // namespace

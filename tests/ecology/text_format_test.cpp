@@ -86,6 +86,28 @@ TEST(TextFormat, ReadsOnlyWholeDecimalNumbersInRange)
     }
 }
 
+TEST(TextFormat, ReadsOnlyWholeIntegersOfTheirKind)
+{
+    struct {
+        char const* token;
+        bool wholeOk;
+        bool unsignedOk;
+    } const cases[] = {
+        {"0", true, true},         {"+7", true, true},        {"-1", true, false},
+        {"-0", true, false},       {"1.0", false, false},     {"5x", false, false},
+        {"+-1", false, false},     {"", false, false},        {"2147483648", false, true},
+        {"18446744073709551615", false, true},                {"18446744073709551616", false, false},
+    };
+    for (auto const& c : cases) {
+        int whole = 99;
+        std::uint64_t count = 99;
+        EXPECT_EQ(vesk::parseWhole(c.token, whole), c.wholeOk) << c.token;
+        EXPECT_EQ(vesk::parseUnsigned(c.token, count), c.unsignedOk) << c.token;
+        if (!c.unsignedOk)
+            EXPECT_EQ(count, 99u) << c.token;
+    }
+}
+
 TEST(TextFormat, TokensAreSplitByAnyRunOfWhiteSpace)
 {
     std::istringstream in(" \t\r\nVESK 5\v\f-1.5\r\n\r\n  x\n");
