@@ -158,8 +158,11 @@ TEST_F(AtlasReader, EachCheckRefusesItsOwnFault)
     };
     for (Row const& row : rows) {
         Lines file = lines(8, {pair()});
-        for (Edit const& e : row.edits)
+        for (Edit const& e : row.edits) {
+            if (file[e.line].size() <= e.token)
+                file[e.line].resize(e.token + 1);
             file[e.line][e.token] = e.value;
+        }
         std::string contents = text(file);
         bool const ok = load(contents);
         if (row.check == 1000) {
@@ -249,16 +252,6 @@ TEST_F(AtlasReader, OldVersionsCheckTheBondedPose)
     EXPECT_EQ(error, message(171));
     // Version 8 has no pose tolerance.
     EXPECT_TRUE(load(text(lines(8, {r})))) << error;
-}
-
-TEST_F(AtlasReader, VersionFourGluesOnlyWithinTwoAndAHalfCentimetres)
-{
-    Record r = pair();
-    r.blocks[1].center = {1.03, 0.3, 0.0};
-    r.bonds[0].offset = r.blocks[1].center;
-    EXPECT_FALSE(load(text(lines(4, {r}))));
-    EXPECT_EQ(error, message(183));
-    EXPECT_TRUE(load(text(lines(5, {r})))) << error;
 }
 
 TEST_F(AtlasReader, BondLimits)

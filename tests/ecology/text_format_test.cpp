@@ -103,8 +103,9 @@ TEST(TextFormat, ReadsOnlyWholeIntegersOfTheirKind)
         std::uint64_t count = 99;
         EXPECT_EQ(vesk::parseWhole(c.token, whole), c.wholeOk) << c.token;
         EXPECT_EQ(vesk::parseUnsigned(c.token, count), c.unsignedOk) << c.token;
-        if (!c.unsignedOk)
+        if (!c.unsignedOk) {
             EXPECT_EQ(count, 99u) << c.token;
+        }
     }
 }
 
