@@ -83,9 +83,10 @@ double support(BioTemplate const& glue, Polyhedron const& glueBox, Polyhedron co
 }
 
 // Finds, among the earlier blocks of a record, one whose box overlaps a new
-// block's box: the boxes are filed in an 8 m grid by their bounds, so each
-// block is tested only against its neighbours. Block centres lie within
-// ±128 m and half extents within 2 m, so cell numbers stay small.
+// block's box: the boxes are filed in a 2 m grid by their bounds, so each
+// block is tested only against its neighbours (boxes that overlap have
+// overlapping bounds). Block centres lie within ±128 m and half extents
+// within 2 m, so cell numbers stay small.
 class OverlapIndex {
 public:
     bool overlapsEarlier(std::vector<Polyhedron> const& boxes, Polyhedron const& box)
@@ -122,7 +123,7 @@ public:
     }
 
 private:
-    static long cell(double v) { return static_cast<long>(std::floor(v / 8.0)); }
+    static long cell(double v) { return static_cast<long>(std::floor(v / 2.0)); }
     static std::uint64_t key(long x, long y, long z)
     {
         auto const u = [](long v) { return static_cast<std::uint64_t>(v + 1024) & 0x1FFFFF; };

@@ -72,8 +72,8 @@ void LoadThousandSpecies(benchmark::State& state)
 }
 BENCHMARK(LoadThousandSpecies)->Unit(benchmark::kMillisecond);
 
-// One record of n touching cubes in a slab n / 100 long, 10 wide, 10 high,
-// chained by bonds along its length: the overlap and bond checks dominate.
+// One record of n touching cubes in layers of 50 × 50, chained by bonds
+// from layer to layer: the overlap and bond checks dominate.
 void LoadLargeRecord(benchmark::State& state)
 {
     int const n = static_cast<int>(state.range(0));
@@ -83,11 +83,11 @@ void LoadLargeRecord(benchmark::State& state)
         vesk::BioTemplate block;
         block.ability = vesk::Ability::Adhesion;
         block.halfExtents = {0.5, 0.5, 0.5};
-        block.center = {(k / 100) * 1.0 - 120.0, (k / 10 % 10) * 1.0, (k % 10) * 1.0};
+        block.center = {(k / 2500) * 1.0 - 20.0, (k / 50 % 50) * 1.0 - 25.0, (k % 50) * 1.0 - 25.0};
         species.blocks.push_back(block);
     }
-    for (int k = 0; k + 100 < n; k += 100) {
-        species.bonds.emplace_back(k, k + 100);
+    for (int k = 0; k + 2500 < n; k += 2500) {
+        species.bonds.emplace_back(k, k + 2500);
         species.strengths.push_back(500.0);
         species.offsets.push_back({1.0, 0.0, 0.0});
         species.rotations.push_back({});
