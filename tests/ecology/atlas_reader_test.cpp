@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -324,8 +325,11 @@ TEST_F(AtlasReader, MutatedFilesAreRefusedCleanly)
     char const* edges[] = {"0", "-0", "1e308", "-1e308", "1e-320", "nan", "inf", "18446744073709551616",
                            "-1", "4294967297", "", "x", "1e7", "128", "2", "0.1"};
     std::string const prefix = "生态图鉴缺失或格式无效（校验 ";
-    int refused = 0;
-    for (int n = 0; n < 1500; ++n) {
+    // ATLAS_FUZZ_INPUTS runs a longer campaign by hand.
+    char const* const requested = std::getenv("ATLAS_FUZZ_INPUTS");
+    long const inputs = requested != nullptr ? std::atol(requested) : 1500;
+    long refused = 0;
+    for (long n = 0; n < inputs; ++n) {
         std::string s = bases[random() % bases.size()];
         int const kind = static_cast<int>(random() % 4);
         // Mutations land mostly in the records, past the habitat table.
@@ -352,7 +356,7 @@ TEST_F(AtlasReader, MutatedFilesAreRefusedCleanly)
             resetState();
         }
     }
-    EXPECT_GT(refused, 500);
+    EXPECT_GT(refused, inputs / 3);
 }
 
 } // namespace
