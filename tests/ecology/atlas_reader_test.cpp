@@ -31,6 +31,7 @@ protected:
     void resetState()
     {
         ecology.settingsValues = {42.0};
+        ecology.habitats.assign(2592, vesk::EcoProfile{});
         ecology.habitats[7] = {2.0, 2.0, 2.0};
         ecology.species.resize(1);
         ecology.species[0].id = "before";
