@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "lab/atlas_file.h"
+#include "lab/gallery.h"
 
 namespace {
 
@@ -71,6 +72,18 @@ void LoadThousandSpecies(benchmark::State& state)
     }
 }
 BENCHMARK(LoadThousandSpecies)->Unit(benchmark::kMillisecond);
+
+void ExportThousandSpecies(benchmark::State& state)
+{
+    vesk::Ecology const ecology = catalogue(1000);
+    ombrel::Settings const settings;
+    fs::path const target = scratch("gallery");
+    for (auto _ : state) {
+        fs::remove_all(target);
+        ombrel::exportGallery(target, ecology, &settings);
+    }
+}
+BENCHMARK(ExportThousandSpecies)->Unit(benchmark::kMillisecond);
 
 // One record of n touching cubes in layers of 50 × 50, chained by bonds
 // from layer to layer: the overlap and bond checks dominate.
