@@ -4,11 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <filesystem>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+namespace {
+std::size_t allocations = 0;
+} // namespace
+
+// Counts the allocations of the whole program, so a test can show that a
+// pass allocates nothing.
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -412,6 +430,14 @@ TEST_F(Container, NonFiniteBoxesDie)
     }
 }
 
+vesk::MatterPiece loosePiece(Vec3 center)
+{
+    vesk::MatterPiece piece;
+    piece.center = center;
+    piece.halfExtents = {0.5, 0.5, 0.5};
+    return piece;
+}
+
 // The physics world must not move a piece that confinement just killed.
 TEST_F(Container, KilledPieceStaysWhereItDied)
 {
@@ -427,6 +453,27 @@ TEST_F(Container, KilledPieceStaysWhereItDied)
     ASSERT_FALSE(lab->physics.pieces[6].alive);
     lab->physics.step(1.0 / 60.0);
     EXPECT_EQ(lab->physics.pieces[6].center, (Vec3{0, 10, 0}));
+}
+
+// Confinement runs twice a tick over every organism and piece.
+TEST_F(Container, ConfinementAllocatesNothing)
+{
+    turn(30.0, 1.0, 5.0);
+    for (int i = 0; i < 50; ++i) {
+        vesk::Organism o;
+        o.center = {i * 1.0 - 25.0, 0.2 * i, 40.0 - i};
+        o.halfExtents = {0.5, 0.5, 0.5};
+        o.velocity = {1, -2, 3};
+        lab->ecology.organisms.push_back(o);
+        lab->physics.add(loosePiece(o.center));
+    }
+    lab->ecology.organisms[3].halfExtents.x = nan;
+    lab->physics.pieces[9].halfExtents.x = 60;
+    std::size_t const before = allocations;
+    lab->confine();
+    EXPECT_EQ(allocations, before);
+    EXPECT_FALSE(lab->ecology.organisms[3].alive);
+    EXPECT_FALSE(lab->physics.pieces[9].alive);
 }
 
 } // namespace
