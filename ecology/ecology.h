@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "ecology/block_work.h"
 #include "ecology/organism.h"
+#include "ecology/motion_grid.h"
+#include "ecology/piece_sweep.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
@@ -116,7 +119,7 @@ public:
     // Hits every organism within 24 m radially away from the centre (+y at it).
     void blast(Vec3 center, double strength);
 
-    // --- update, slow step, day clock and drawing (update.cpp, day_clock.cpp, drawing.cpp) ---
+    // --- update, slow step, day clock, drawing and queries (update.cpp, day_clock.cpp, drawing.cpp, queries.cpp) ---
 
     void update(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt, double timeScale);
     void step(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
@@ -130,7 +133,7 @@ public:
     std::pair<std::int32_t, double> trace(Vec3 origin, Vec3 direction, double maxDistance,
                                           std::uint32_t ignore) const;
 
-    // --- motion (motion.cpp) ---
+    // --- motion (motion.cpp, spin.cpp, sweep.cpp) ---
 
     void moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
 
@@ -179,6 +182,46 @@ private:
     // free; its lift follows the physics world's gravity.
     void place(std::uint64_t index, Physics const& physics, Vec3 avatar);
     void convertBones(Physics& physics);
+
+    // Steps of the slow step that act on the patch maps (patch_steps.cpp).
+    void unloadPatches(Vec3 avatar);
+    void evictArchives();
+    void sproutWater(Physics const& physics, EarthModel const& model);
+
+    // Steps of the motion step (motion.cpp, spin.cpp, sweep.cpp). While the
+    // step moves organisms one by one, `nearby` holds every organism's
+    // current cells; the free-space test narrows its search through it too.
+    void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    Box nearBounds(std::size_t index) const;
+    MotionGrid nearby;
+    std::vector<std::uint32_t> nearList;
+    mutable std::vector<std::uint32_t> clearList;
+    mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
+    void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
+    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
+                       Polyhedron const& avatarBody, double dt);
+
+    // Stages of the block forces (block_forces.cpp, bond_springs.cpp,
+    // bending.cpp, adhesion_pass.cpp, structures.cpp, energy_use.cpp).
+    friend struct BlockForcesProbe; // tests run the literal adhesion and feeding beside the fast ones
+    void forgetRenumberedPieces(Physics const& physics);
+    void indexLive();
+    void pullSprings(Physics& physics, double dt);
+    void bend(Physics& physics, double dt);
+    void dropBrokenBonds();
+    void adhere(Physics& physics);
+    void adhereLiterally(std::uint64_t index, Physics& physics);
+    bool tryBond(std::uint64_t a, std::uint64_t b);
+    bool tryMatterBond(std::uint64_t a, std::uint32_t piece, Physics const& physics);
+    void noteBond(BioBond const& bond);
+    void formStructures();
+    std::uint32_t root(std::uint32_t index);
+    void spendEnergy(double dt);
+    void feed(std::uint64_t index, std::uint32_t group, double fill, double dt);
+    void shareEnergy();
+    BlockWork blockWork;
+    std::uint64_t compactionsSeen = 0; // the physics world's compaction count when last looked at
+    bool literalPasses = false;        // adhesion and feeding without their broad phase (tests)
 
     // The tests drive the private steps through it.
     friend struct EcologyTestAccess;
