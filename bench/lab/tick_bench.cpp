@@ -12,7 +12,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t fillLimit = 10 * 60 * 60; // ten simulated minutes
-constexpr int timedTicks = 6000;                   // ten clean-ups
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -25,13 +24,15 @@ void fill(ombrel::Lab& lab)
         lab.step();
 }
 
-// Arguments: maxEntities, releaseCount. One iteration times 6,000 ticks one
-// by one after the container has filled.
+// Arguments: maxEntities, releaseCount and the number of ticks timed. One
+// iteration times the ticks one by one after the container has filled:
+// 6,000 (ten clean-ups), fewer at the largest budget, whose ticks are slow.
 void BM_LabTick(benchmark::State& state)
 {
     ombrel::Lab lab;
     lab.settings.maxEntities = static_cast<double>(state.range(0));
     lab.settings.releaseCount = static_cast<double>(state.range(1));
+    auto const timedTicks = static_cast<int>(state.range(2));
     fill(lab);
     std::uint64_t const filledAt = lab.steps;
     std::size_t const filled = lab.ecology.organisms.size();
@@ -72,10 +73,10 @@ void BM_LabTick(benchmark::State& state)
     state.counters["pieces_end"] = static_cast<double>(lab.physics.pieces.size());
 }
 BENCHMARK(BM_LabTick)
-    ->Args({384, 3})
-    ->Args({768, 3})
-    ->Args({1536, 3})
-    ->ArgNames({"maxEntities", "releaseCount"})
+    ->Args({384, 3, 6000})
+    ->Args({768, 3, 6000})
+    ->Args({1536, 3, 600})
+    ->ArgNames({"maxEntities", "releaseCount", "ticks"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
