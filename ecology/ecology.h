@@ -197,6 +197,13 @@ private:
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;
     mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
+    mutable std::vector<std::uint32_t> pieceList;
+    // The matter pieces `Physics::query` lists for a box, and the first hit
+    // of a box moving among them, as `Physics::sweepBody` finds it.
+    std::vector<std::uint32_t> const& piecesNear(Physics const& physics, Box const& box) const;
+    TraceHit sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const;
+    friend struct MotionProbe;  // tests run the literal scans beside the fast ones
+    bool literalScans = false;  // every organism and piece scanned, no shortcuts (tests)
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
     void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
                        Polyhedron const& avatarBody, double dt);

@@ -31,10 +31,10 @@ void frame(Quaternion const& q, Vec3 (&axes)[3])
 
 } // namespace
 
-ClearOf::ClearOf(Polyhedron const& moving, Vec3 move) : center(moving.center), displacement(move)
+ClearOf::ClearOf(Polyhedron const& moving, Vec3 move, bool enabled) : center(moving.center), displacement(move)
 {
     // Rotations that are not unit (or not numbers) are left to the exact tests.
-    usable = unit(moving.orientation);
+    usable = enabled && unit(moving.orientation);
     Vec3 axes[3];
     frame(moving.orientation, axes);
     extent[0] = axes[0] * moving.halfExtents.x;

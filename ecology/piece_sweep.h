@@ -25,7 +25,8 @@ TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displa
 // the exact test can be skipped.
 class ClearOf {
 public:
-    ClearOf(Polyhedron const& moving, Vec3 displacement);
+    // A disabled test never finds the boxes apart.
+    ClearOf(Polyhedron const& moving, Vec3 displacement, bool enabled = true);
     bool apart(Polyhedron const& other) const;
 
 private:
