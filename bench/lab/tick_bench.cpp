@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "lab/lab.h"
@@ -14,6 +15,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t fillLimit = 10 * 60 * 60; // ten simulated minutes
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The machine is shared: per-tick figures are the thread's processor time,
+// which other programs' load disturbs far less than the wall clock.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Runs the laboratory until its organism list reaches the soft limit, for
 // at most ten simulated minutes.
@@ -38,19 +48,27 @@ void BM_LabTick(benchmark::State& state)
     std::size_t const filled = lab.ecology.organisms.size();
 
     std::vector<double> ticks;
+    double wall = 0.0;
     double planting = 0.0;
+    double raining = 0.0;
     double cleanUp = 0.0;
     for (auto _ : state) {
         ticks.clear();
         for (int i = 0; i < timedTicks; ++i) {
-            bool const plants = static_cast<double>(lab.steps) / 60.0 + 1e-9 >= lab.nextTrees;
+            double const due = static_cast<double>(lab.steps) / 60.0 + 1e-9;
+            bool const plants = due >= lab.nextTrees;
+            bool const rains = due >= lab.nextRain;
             bool const cleans = lab.steps % 600 == 599;
             Clock::time_point const start = Clock::now();
+            double const cpuStart = threadSeconds();
             lab.step();
-            double const t = seconds(Clock::now() - start);
+            double const t = threadSeconds() - cpuStart;
+            wall += seconds(Clock::now() - start);
             ticks.push_back(t);
-            if (plants)
+            if (plants && !rains)
                 planting = std::max(planting, t);
+            if (rains)
+                raining = std::max(raining, t);
             if (cleans)
                 cleanUp = std::max(cleanUp, t);
         }
@@ -62,9 +80,11 @@ void BM_LabTick(benchmark::State& state)
     std::sort(sorted.begin(), sorted.end());
     double const mean = sum / static_cast<double>(ticks.size());
     state.counters["mean_us"] = mean * 1e6;
+    state.counters["wall_mean_us"] = wall / static_cast<double>(ticks.size()) * 1e6;
     state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
     state.counters["worst_us"] = sorted.back() * 1e6;
-    state.counters["worst_planting_us"] = planting * 1e6;
+    state.counters["worst_planting_us"] = planting * 1e6; // planting without a release
+    state.counters["worst_release_us"] = raining * 1e6;   // newborn blocks, with or without planting
     state.counters["worst_cleanup_us"] = cleanUp * 1e6;
     state.counters["sim_per_real"] = (1.0 / 60.0) / mean;
     state.counters["filled_at_s"] = static_cast<double>(filledAt) / 60.0;
