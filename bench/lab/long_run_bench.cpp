@@ -1,0 +1,119 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "lab/lab.h"
+
+#if __has_include("lab/atlas_file.h")
+#include "lab/atlas_file.h"
+#define OMBREL_HAS_ATLAS_WRITER 1
+#endif
+
+namespace {
+
+constexpr std::uint64_t minute = 60 * 60; // ticks
+constexpr std::uint64_t runLength = 30 * minute;
+constexpr std::uint64_t reportEvery = 3 * minute;
+
+struct Census {
+    std::size_t organisms = 0;
+    std::size_t live = 0;
+    std::size_t blocks = 0;
+    std::size_t trees = 0;
+    std::size_t species = 0;
+    double largestTemplateEnergy = 0.0;
+    std::size_t largestSpecies = 0; // blocks
+    std::uint64_t replications = 0;
+    std::size_t pieces = 0;
+    std::size_t livePieces = 0;
+    std::size_t bonds = 0;
+    std::size_t bioBonds = 0;
+    std::size_t matterBonds = 0;
+};
+
+Census census(ombrel::Lab const& lab)
+{
+    Census c;
+    c.organisms = lab.ecology.organisms.size();
+    for (vesk::Organism const& o : lab.ecology.organisms) {
+        if (!o.alive)
+            continue;
+        ++c.live;
+        if (o.kind == vesk::LifeKind::Tree)
+            ++c.trees;
+        else if (o.kind == vesk::LifeKind::Block)
+            ++c.blocks;
+    }
+    c.species = lab.ecology.catalogue.size();
+    for (vesk::BioAssembly const& s : lab.ecology.catalogue) {
+        c.largestSpecies = std::max(c.largestSpecies, s.blocks.size());
+        c.replications += s.replications;
+        for (vesk::BioTemplate const& t : s.blocks)
+            c.largestTemplateEnergy = std::max(c.largestTemplateEnergy, t.energy);
+    }
+    c.pieces = lab.physics.pieces.size();
+    for (vesk::MatterPiece const& p : lab.physics.pieces)
+        c.livePieces += p.alive ? 1 : 0;
+    c.bonds = lab.physics.bonds.size();
+    c.bioBonds = lab.ecology.bonds.size();
+    for (vesk::BioBond const& b : lab.ecology.bonds)
+        c.matterBonds += b.toMatter ? 1 : 0;
+    return c;
+}
+
+// Whether the run's atlas still saves, or the message that refuses it.
+std::string atlasVerdict([[maybe_unused]] ombrel::Lab const& lab)
+{
+#ifdef OMBREL_HAS_ATLAS_WRITER
+    std::filesystem::path const path = std::filesystem::temp_directory_path() / "ombrel_long_run.veskeco";
+    try {
+        ombrel::writeAtlas(path, lab.ecology, &lab.settings);
+        std::uintmax_t const size = std::filesystem::file_size(path);
+        std::filesystem::remove(path);
+        return "saved (" + std::to_string(size) + " bytes)";
+    } catch (std::exception const& e) {
+        return std::string("refused: ") + e.what();
+    }
+#else
+    return "no atlas writer in this build";
+#endif
+}
+
+// Thirty simulated minutes at the default parameters, with a census every
+// three minutes printed as it goes. Not a speed measurement: it shows how
+// the population, the catalogue and the physics world grow over a long run.
+void BM_LongRun(benchmark::State& state)
+{
+    Census last;
+    for (auto _ : state) {
+        ombrel::Lab lab;
+        std::printf("%6s %9s %6s %6s %5s %7s %10s %8s %6s %10s %7s %8s %7s\n", "minute", "organisms", "live",
+                    "blocks", "trees", "species", "maxEnergy", "maxSize", "copies", "pieces", "bonds", "bioBonds",
+                    "toMatter");
+        while (lab.steps < runLength) {
+            lab.step();
+            if (lab.steps % reportEvery == 0) {
+                Census const c = census(lab);
+                std::printf("%6llu %9zu %6zu %6zu %5zu %7zu %10.4g %8zu %6llu %4zu/%-5zu %7zu %8zu %7zu\n",
+                            static_cast<unsigned long long>(lab.steps / minute), c.organisms, c.live, c.blocks,
+                            c.trees, c.species, c.largestTemplateEnergy, c.largestSpecies,
+                            static_cast<unsigned long long>(c.replications), c.livePieces, c.pieces, c.bonds,
+                            c.bioBonds, c.matterBonds);
+                std::fflush(stdout);
+            }
+        }
+        last = census(lab);
+        std::printf("atlas: %s\n", atlasVerdict(lab).c_str());
+    }
+    state.counters["species"] = static_cast<double>(last.species);
+    state.counters["organisms"] = static_cast<double>(last.organisms);
+    state.counters["pieces"] = static_cast<double>(last.pieces);
+}
+BENCHMARK(BM_LongRun)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
