@@ -33,13 +33,22 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
         return false;
 
     Box const own = box.bounds();
-    for (std::uint64_t k = 0; k < organisms.size(); ++k) {
+    auto busy = [&](std::uint64_t k) {
         Organism const& other = organisms[k];
-        if (k == self || !other.alive || !overlapStrictly(own, bounds(other)))
-            continue;
-        if (deeper(box, body(other)))
-            return false;
+        return k != self && other.alive && overlapStrictly(own, bounds(other)) && deeper(box, body(other));
+    };
+    // Within the motion step the organisms' cells narrow the search; the
+    // answer is the same as the scan's.
+    if (nearby.active()) {
+        gatherNear(own, clearList);
+        for (std::uint32_t k : clearList)
+            if (busy(k))
+                return false;
+        return true;
     }
+    for (std::uint64_t k = 0; k < organisms.size(); ++k)
+        if (busy(k))
+            return false;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ecology/organism.h"
+#include "ecology/organism_grid.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
@@ -100,7 +101,7 @@ public:
     void add(LifeKind kind, Vec3 position, std::uint64_t origin, std::uint32_t seed, EcoProfile const& profile,
              double age);
 
-    // --- bodies, colliders, contact impulses and hits (bodies.cpp, hits.cpp) ---
+    // --- bodies, colliders, contact impulses and hits (bodies.cpp, colliders.cpp, hits.cpp) ---
 
     static Vec3 abilityColor(Ability ability);
     static double mass(Organism const& organism);
@@ -113,7 +114,7 @@ public:
     bool impact(std::uint64_t index, Vec3 impulse, bool applied);
     void blast(Vec3 center, double strength);
 
-    // --- update, slow step, day clock and drawing (update.cpp, day_clock.cpp, drawing.cpp) ---
+    // --- update, slow step, day clock, drawing and queries (update.cpp, day_clock.cpp, drawing.cpp, queries.cpp) ---
 
     void update(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt, double timeScale);
     void step(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
@@ -127,7 +128,7 @@ public:
     std::pair<std::int32_t, double> trace(Vec3 origin, Vec3 direction, double maxDistance,
                                           std::uint32_t ignore) const;
 
-    // --- motion (motion.cpp) ---
+    // --- motion (motion.cpp, spin.cpp, sweep.cpp) ---
 
     void moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt);
 
@@ -163,7 +164,7 @@ public:
     void populate(std::int32_t i, std::int32_t j, bool farSide, std::uint64_t owner,
                   std::vector<MatterPiece> const& pieces, EarthModel const& model);
 
-    // --- placement, bones and water splitting (placement.cpp) ---
+    // --- free space and water splitting (clear_at.cpp, water_split.cpp) ---
 
     // Whether the organism's box is free of live matter pieces, the avatar
     // box and the other live organisms; the entry at `self` is skipped.
@@ -171,9 +172,30 @@ public:
     void fracture(std::uint64_t index);
 
 private:
-    // Steps of the motion step (placement.cpp).
+    // Steps of the motion step (placement.cpp, bones.cpp). `place` acts only
+    // on a live organism that needs placement and kills it when no spot is
+    // free; its lift follows the physics world's gravity.
     void place(std::uint64_t index, Physics const& physics, Vec3 avatar);
     void convertBones(Physics& physics);
+
+    // Steps of the slow step that act on the patch maps (patch_steps.cpp).
+    void unloadPatches(Vec3 avatar);
+    void evictArchives();
+    void sproutWater(Physics const& physics, EarthModel const& model);
+
+    // Steps of the motion step (motion.cpp, spin.cpp, sweep.cpp). While the
+    // step moves organisms one by one, `nearby` holds every organism's
+    // current cells; the free-space test narrows its search through it too.
+    void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    OrganismGrid nearby;
+    std::vector<std::uint32_t> nearList;
+    mutable std::vector<std::uint32_t> clearList;
+    void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
+    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
+                       Vec3 up, double dt);
+
+    // The tests drive the private steps through it.
+    friend struct EcologyTestAccess;
 };
 
 } // namespace vesk

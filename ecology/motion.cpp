@@ -1,0 +1,74 @@
+#include "ecology/avatar.h"
+#include "ecology/ecology.h"
+#include "physics/physics.h"
+
+namespace vesk {
+
+namespace {
+
+// Room kept so the list does not move while the step holds positions in it.
+constexpr std::size_t reservedOrganisms = 384;
+
+bool airborneWater(Organism const& o)
+{
+    return o.kind == LifeKind::Water && (o.state == OrganismState::Rising || o.state == OrganismState::Drifting);
+}
+
+} // namespace
+
+void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
+{
+    nearby.near(box, out);
+    // Organisms appended since the grid was built are not filed: offer them all.
+    for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
+        out.push_back(static_cast<std::uint32_t>(k));
+}
+
+void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
+{
+    if (organisms.capacity() < reservedOrganisms)
+        organisms.reserve(reservedOrganisms);
+    Vec3 const up = upFrom(gravity);
+
+    for (Organism& o : organisms) {
+        if (o.id == 0)
+            o.id = nextId++;
+        else if (nextId < o.id + 1u)
+            nextId = o.id + 1u;
+    }
+
+    blockForces(physics, avatar, dt);
+    convertBones(physics);
+
+    // Organisms move one after another: each meets the earlier ones where
+    // they have already moved to and the later ones where they still stand.
+    std::size_t const count = organisms.size();
+    nearby.rebuild(organisms);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!organisms[i].alive)
+            continue;
+        if (organisms[i].needsPlacement) {
+            place(i, physics, avatar);
+            nearby.refile(i, bounds(organisms[i]));
+            if (!organisms[i].alive)
+                continue;
+        }
+        Organism& o = organisms[i];
+        if (!airborneWater(o))
+            o.velocity += gravity * dt;
+        if (o.kind == LifeKind::Block)
+            spinBlock(i, physics, avatar, dt);
+        sweepOrganism(i, physics, model, avatar, up, dt);
+        nearby.refile(i, bounds(organisms[i]));
+    }
+    nearby.release();
+
+    std::size_t const settledCount = organisms.size();
+    for (std::size_t i = 0; i < settledCount; ++i)
+        if (organisms[i].fractureMark)
+            fracture(i);
+
+    syncColliders(physics);
+}
+
+} // namespace vesk

@@ -1,0 +1,76 @@
+#include <cmath>
+
+#include "ecology/ecology.h"
+#include "physics/physics.h"
+
+namespace vesk {
+
+namespace {
+
+constexpr int maxPushes = 4;
+constexpr double pushSlack = 1e-4;
+constexpr double spinDrag = 0.15;
+
+bool overlapStrictly(Box const& a, Box const& b)
+{
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y && a.min.z < b.max.z &&
+           b.min.z < a.max.z;
+}
+
+} // namespace
+
+// A block turns by its spin; a turn that runs into something is pushed free
+// at most a few times, and kept only when the push stayed within what the
+// corners could have swept and the spot is then free.
+void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt)
+{
+    Organism& o = organisms[index];
+    Vec3 const center = o.center;
+    Quaternion const orientation = o.orientation;
+    double const spin = length(o.angularVelocity);
+    o.orientation.integrate(o.angularVelocity, dt);
+
+    if (spin > 1e-6 && !clearAt(o, physics, index, avatar)) {
+        for (int push = 0; push < maxPushes; ++push) {
+            Polyhedron const box = body(o);
+            Box const own = box.bounds();
+            double deepest = 0.0;
+            Vec3 normal;
+            for (std::uint32_t id : physics.query(own)) {
+                // The grid may still list pieces that have died since it was built.
+                if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive)
+                    continue;
+                Contact contact;
+                if (collide(box, physics.pieces[id - 1], contact) && contact.depth > deepest) {
+                    deepest = contact.depth;
+                    normal = contact.normal;
+                }
+            }
+            gatherNear(own, nearList);
+            for (std::uint32_t j : nearList) {
+                Organism const& other = organisms[j];
+                if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, bounds(other)))
+                    continue;
+                Contact contact;
+                if (collide(box, body(other), contact) && contact.depth > deepest) {
+                    deepest = contact.depth;
+                    normal = contact.normal;
+                }
+            }
+            if (deepest <= pushSlack)
+                break;
+            // The normal points from this box to the other: move against it.
+            o.center -= normal * (deepest + pushSlack);
+        }
+        double const reach = dt * spin * length(o.halfExtents) + 0.001;
+        bool const kept = length(o.center - center) <= reach && clearAt(o, physics, index, avatar);
+        if (!kept) {
+            o.center = center;
+            o.orientation = orientation;
+            o.angularVelocity *= 0.5;
+        }
+    }
+    o.angularVelocity *= std::exp(-spinDrag * dt);
+}
+
+} // namespace vesk

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "earth/earth_model.h"
+#include "ecology/ecology.h"
+#include "physics/physics.h"
+#include "tests/ecology/container_scene.h"
+#include "tests/ecology/eco_world.h"
+
+namespace vesk {
+namespace {
+
+using testing::block;
+using testing::farAvatar;
+using testing::floorWorld;
+using testing::ofKind;
+
+constexpr double dt = 1.0 / 60.0;
+constexpr Vec3 gravity{0.0, -9.80665, 0.0};
+
+EarthModel const& earth()
+{
+    static EarthModel const model;
+    return model;
+}
+
+TEST(MotionStep, IdsAreAssignedInListOrderAndNextIdOnlyGrows)
+{
+    struct Case {
+        std::uint32_t firstId, secondId;
+        std::uint32_t firstAfter, secondAfter, nextAfter;
+    };
+    for (Case const c : {Case{0, 1000, 1, 1000, 1001}, Case{1000, 0, 1000, 1001, 1002}, Case{0, 0, 1, 2, 3}}) {
+        Physics physics = floorWorld();
+        Ecology ecology;
+        ecology.organisms.push_back(ofKind(LifeKind::Tree, c.firstId, {0, 0.5, 0}, {0.5, 0.5, 0.5}));
+        ecology.organisms.push_back(ofKind(LifeKind::Tree, c.secondId, {5, 0.5, 0}, {0.5, 0.5, 0.5}));
+        ecology.moveBodies(physics, earth(), farAvatar, gravity, dt);
+        EXPECT_EQ(ecology.organisms[0].id, c.firstAfter);
+        EXPECT_EQ(ecology.organisms[1].id, c.secondAfter);
+        EXPECT_EQ(ecology.nextId, c.nextAfter);
+    }
+}
+
+TEST(MotionStep, GravityActsOnAllButRisingAndDriftingWater)
+{
+    Physics physics;
+    Ecology ecology;
+    struct Case {
+        LifeKind kind;
+        OrganismState state;
+        bool falls;
+    };
+    Case const cases[]{{LifeKind::Block, OrganismState::Settled, true},
+                       {LifeKind::Tree, OrganismState::Settled, true},
+                       {LifeKind::Water, OrganismState::Rising, false},
+                       {LifeKind::Water, OrganismState::Drifting, false},
+                       {LifeKind::Water, OrganismState::Falling, true},
+                       {LifeKind::Water, OrganismState::Settled, true}};
+    double x = 0.0;
+    for (Case const& c : cases) {
+        Organism o = ofKind(c.kind, 0, {x, 100.0, 0.0}, {0.5, 0.5, 0.5});
+        o.state = c.state;
+        o.landed = true;
+        ecology.organisms.push_back(o);
+        x += 10.0;
+    }
+    ecology.moveBodies(physics, earth(), farAvatar, gravity, dt);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ecology.organisms[i].velocity.y, cases[i].falls ? gravity.y * dt : 0.0) << i;
+}
+
+TEST(MotionStep, EarlierOrganismsMoveFirst)
+{
+    // Two blocks approach each other 0.04 m apart, each closing at 3 m/s:
+    // whichever comes first in the list covers the gap to where the other
+    // still stands, and the later one meets it there.
+    for (bool leftFirst : {true, false}) {
+        Physics physics;
+        Ecology ecology;
+        Organism left = block(1, {0.0, 5.0, 0.0});
+        left.velocity = {3.0, 0.0, 0.0};
+        Organism right = block(2, {1.04, 5.0, 0.0});
+        right.velocity = {-3.0, 0.0, 0.0};
+        if (leftFirst) {
+            ecology.organisms = {left, right};
+        } else {
+            ecology.organisms = {right, left};
+        }
+        ecology.moveBodies(physics, earth(), farAvatar, {}, dt);
+        Organism const& mover = ecology.organisms[0];
+        double const gap = std::fabs(ecology.organisms[1].center.x - mover.center.x) - 1.0;
+        EXPECT_NEAR(gap, 1e-4, 1e-6);
+        // It stops 1e-4 short of contact.
+        EXPECT_NEAR(mover.center.x, leftFirst ? 0.04 - 1e-4 : 1.0 + 1e-4, 1e-6);
+    }
+}
+
+TEST(MotionStep, MirrorsPlacedLiveOrganismsAsColliders)
+{
+    Physics physics = floorWorld();
+    Ecology ecology;
+    ecology.organisms.push_back(block(1, {0, 0.5, 0}));
+    ecology.organisms.push_back(block(2, {5, 0.5, 0}));
+    ecology.organisms.back().alive = false;
+    ecology.organisms.push_back(block(3, {-5, 0.5, 0}));
+    ecology.moveBodies(physics, earth(), farAvatar, gravity, dt);
+    ASSERT_EQ(physics.colliders.size(), 2u);
+    EXPECT_EQ(physics.colliders[0].organism, 1u);
+    EXPECT_EQ(physics.colliders[1].organism, 3u);
+}
+
+// The container scene without the world's step, bonds, thrust or feeding:
+// the motion step alone decides every bit of it.
+TEST(MotionStep, ContainerSceneReplaysItsRecordedDigest)
+{
+    testing::ContainerScene scene(earth(), 288, true);
+    scene.physicsStep = false;
+    scene.batch = 30;
+    for (int t = 0; t < 600; ++t)
+        scene.tick();
+    std::size_t live = 0;
+    for (Organism const& o : scene.ecology.organisms)
+        live += o.alive ? 1 : 0;
+    EXPECT_GT(live, 200u);
+    EXPECT_EQ(testing::motionDigest(scene.ecology), 2539743357410731566u);
+}
+
+TEST(MotionStep, EqualInputsStayBitIdentical)
+{
+    testing::ContainerScene a(earth());
+    testing::ContainerScene b(earth());
+    for (int t = 0; t < 300; ++t) {
+        a.tick();
+        b.tick();
+        ASSERT_EQ(testing::motionDigest(a.ecology), testing::motionDigest(b.ecology)) << t;
+    }
+}
+
+} // namespace
+} // namespace vesk
