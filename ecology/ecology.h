@@ -111,7 +111,10 @@ public:
     static Box bounds(Organism const& organism);
     void syncColliders(Physics& physics) const;
     void receiveContacts(Physics& physics);
+    // False, changing nothing, for a dead or missing organism and for a hit
+    // that is not finite or below 1e-6 N s.
     bool impact(std::uint64_t index, Vec3 impulse, bool applied);
+    // Hits every organism within 24 m radially away from the centre (+y at it).
     void blast(Vec3 center, double strength);
 
     // --- update, slow step, day clock, drawing and queries (update.cpp, day_clock.cpp, drawing.cpp, queries.cpp) ---
