@@ -1,5 +1,6 @@
 #include "ecology/avatar.h"
 #include "ecology/ecology.h"
+#include "ecology/piece_sweep.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -28,27 +29,31 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     Polyhedron const avatarBody = avatarBox(avatar, upFrom(physics.gravity));
     Polyhedron const box = body(organism);
     double depth = 0.0;
-    TraceHit const hit = physics.sweepBody(box, Vec3{}, depth);
+    TraceHit const hit = sweepPieces(physics, box, Vec3{}, depth, nearby.active() ? &pieceMemo : nullptr);
     if ((hit.hit && depth > allowedOverlap) || deeper(box, avatarBody))
         return false;
 
     Box const own = box.bounds();
-    auto busy = [&](std::uint64_t k) {
-        Organism const& other = organisms[k];
-        return k != self && other.alive && overlapStrictly(own, bounds(other)) && deeper(box, body(other));
-    };
-    // Within the motion step the organisms' cells narrow the search; the
-    // answer is the same as the scan's.
+    // Within the motion step the organisms' cells narrow the search and
+    // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {
         gatherNear(own, clearList);
-        for (std::uint32_t k : clearList)
-            if (busy(k))
+        ClearOf const clear(box, Vec3{});
+        for (std::uint32_t k : clearList) {
+            Organism const& other = organisms[k];
+            if (k == self || !other.alive || !overlapStrictly(own, nearBounds(k)))
+                continue;
+            Polyhedron const otherBody = body(other);
+            if (!clear.apart(otherBody) && deeper(box, otherBody))
                 return false;
+        }
         return true;
     }
-    for (std::uint64_t k = 0; k < organisms.size(); ++k)
-        if (busy(k))
+    for (std::uint64_t k = 0; k < organisms.size(); ++k) {
+        Organism const& other = organisms[k];
+        if (k != self && other.alive && overlapStrictly(own, bounds(other)) && deeper(box, body(other)))
             return false;
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ecology/organism.h"
 #include "ecology/organism_grid.h"
+#include "ecology/piece_sweep.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
@@ -190,9 +191,11 @@ private:
     // step moves organisms one by one, `nearby` holds every organism's
     // current cells; the free-space test narrows its search through it too.
     void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    Box nearBounds(std::size_t index) const;
     OrganismGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;
+    mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
     void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
                        Vec3 up, double dt);

@@ -24,6 +24,11 @@ void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
         out.push_back(static_cast<std::uint32_t>(k));
 }
 
+Box Ecology::nearBounds(std::size_t index) const
+{
+    return index < nearby.filedCount() ? nearby.boundsOf(index) : bounds(organisms[index]);
+}
+
 void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
 {
     if (organisms.capacity() < reservedOrganisms)
@@ -44,6 +49,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     // they have already moved to and the later ones where they still stand.
     std::size_t const count = organisms.size();
     nearby.rebuild(organisms);
+    pieceMemo.forget();
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;

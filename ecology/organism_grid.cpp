@@ -18,6 +18,20 @@ constexpr double maxCells = 512.0;
 
 bool empty(CellRange const& r) { return r.x0 > r.x1; }
 
+bool same(CellRange const& a, CellRange const& b)
+{
+    return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.z0 == b.z0 && a.z1 == b.z1;
+}
+
+template <class Visit>
+void eachKey(CellRange const& r, Visit visit)
+{
+    for (std::int64_t x = r.x0; x <= r.x1; ++x)
+        for (std::int64_t y = r.y0; y <= r.y1; ++y)
+            for (std::int64_t z = r.z0; z <= r.z1; ++z)
+                visit(Physics::gridKey(x, y, z));
+}
+
 } // namespace
 
 CellRange OrganismGrid::cellsOf(Box const& box) const
@@ -32,47 +46,88 @@ CellRange OrganismGrid::cellsOf(Box const& box) const
             floorCell(b.max.y, cellScale), floorCell(b.min.z, cellScale), floorCell(b.max.z, cellScale)};
 }
 
+std::vector<std::uint32_t> const* OrganismGrid::bucket(std::uint64_t key) const
+{
+    if (slots.empty())
+        return nullptr;
+    std::size_t const mask = slots.size() - 1;
+    for (std::size_t s = static_cast<std::size_t>(key) & mask;; s = (s + 1) & mask) {
+        if (slots[s] == freeSlot)
+            return nullptr;
+        if (keys[s] == key)
+            return &buckets[slots[s]];
+    }
+}
+
+void OrganismGrid::grow()
+{
+    std::size_t const size = slots.empty() ? 1024 : slots.size() * 2;
+    std::vector<std::uint64_t> oldKeys = std::move(keys);
+    std::vector<std::uint32_t> oldSlots = std::move(slots);
+    keys.assign(size, 0);
+    slots.assign(size, freeSlot);
+    std::size_t const mask = size - 1;
+    for (std::size_t i = 0; i < oldSlots.size(); ++i) {
+        if (oldSlots[i] == freeSlot)
+            continue;
+        std::size_t s = static_cast<std::size_t>(oldKeys[i]) & mask;
+        while (slots[s] != freeSlot)
+            s = (s + 1) & mask;
+        keys[s] = oldKeys[i];
+        slots[s] = oldSlots[i];
+    }
+}
+
+std::vector<std::uint32_t>& OrganismGrid::make(std::uint64_t key)
+{
+    if ((used + 1) * 2 > slots.size())
+        grow();
+    std::size_t const mask = slots.size() - 1;
+    std::size_t s = static_cast<std::size_t>(key) & mask;
+    for (; slots[s] != freeSlot; s = (s + 1) & mask)
+        if (keys[s] == key)
+            return buckets[slots[s]];
+    if (used == buckets.size())
+        buckets.emplace_back();
+    buckets[used].clear();
+    keys[s] = key;
+    slots[s] = static_cast<std::uint32_t>(used);
+    return buckets[used++];
+}
+
 void OrganismGrid::file(std::uint32_t index, CellRange const& r)
 {
-    for (std::int64_t x = r.x0; x <= r.x1; ++x)
-        for (std::int64_t y = r.y0; y <= r.y1; ++y)
-            for (std::int64_t z = r.z0; z <= r.z1; ++z)
-                cells[Physics::gridKey(x, y, z)].push_back(index);
+    eachKey(r, [&](std::uint64_t key) { make(key).push_back(index); });
 }
 
 void OrganismGrid::unfile(std::uint32_t index, CellRange const& r)
 {
-    for (std::int64_t x = r.x0; x <= r.x1; ++x)
-        for (std::int64_t y = r.y0; y <= r.y1; ++y)
-            for (std::int64_t z = r.z0; z <= r.z1; ++z) {
-                auto found = cells.find(Physics::gridKey(x, y, z));
-                if (found == cells.end())
-                    continue;
-                std::vector<std::uint32_t>& ids = found->second;
-                auto const at = std::find(ids.begin(), ids.end(), index);
-                if (at != ids.end()) {
-                    *at = ids.back();
-                    ids.pop_back();
-                }
-            }
+    eachKey(r, [&](std::uint64_t key) {
+        auto* ids = const_cast<std::vector<std::uint32_t>*>(bucket(key));
+        if (!ids)
+            return;
+        auto const at = std::find(ids->begin(), ids->end(), index);
+        if (at != ids->end()) {
+            *at = ids->back();
+            ids->pop_back();
+        }
+    });
 }
 
 void OrganismGrid::rebuild(std::vector<Organism> const& organisms)
 {
-    // Buckets keep their storage from step to step; a map grown far past
-    // the population (organisms roaming widely) starts afresh.
-    if (cells.size() > 64 * (organisms.size() + 16))
-        cells.clear();
-    for (auto& [key, ids] : cells)
-        ids.clear();
+    std::fill(slots.begin(), slots.end(), freeSlot);
+    used = 0;
     count = organisms.size();
     filed.assign(count, CellRange{});
+    boxes.assign(count, Box{});
     everywhere.assign(count, 0);
     wide.clear();
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;
         Box const b = Ecology::bounds(organisms[i]);
+        boxes[i] = b;
         CellRange const r = cellsOf(b);
         if (empty(r)) {
             everywhere[i] = 1;
@@ -90,12 +145,11 @@ void OrganismGrid::refile(std::size_t index, Box const& bounds)
     if (!on || index >= count)
         return;
     auto const at = static_cast<std::uint32_t>(index);
+    boxes[index] = bounds;
     CellRange const r = cellsOf(bounds);
     CellRange const was = filed[index];
-    bool const same = r.x0 == was.x0 && r.x1 == was.x1 && r.y0 == was.y0 && r.y1 == was.y1 && r.z0 == was.z0 &&
-                      r.z1 == was.z1;
     bool const wasWide = everywhere[index] != 0;
-    if (same && !empty(r) && !wasWide)
+    if (!wasWide && !empty(r) && same(r, was))
         return;
     if (!empty(was))
         unfile(at, was);
@@ -113,8 +167,6 @@ void OrganismGrid::refile(std::size_t index, Box const& bounds)
     }
 }
 
-std::size_t OrganismGrid::filedCount() const { return count; }
-
 void OrganismGrid::release()
 {
     on = false;
@@ -130,20 +182,27 @@ void OrganismGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
             out.push_back(static_cast<std::uint32_t>(i));
         return;
     }
-    for (std::int64_t x = r.x0; x <= r.x1; ++x)
-        for (std::int64_t y = r.y0; y <= r.y1; ++y)
-            for (std::int64_t z = r.z0; z <= r.z1; ++z) {
-                auto found = cells.find(Physics::gridKey(x, y, z));
-                if (found != cells.end())
-                    out.insert(out.end(), found->second.begin(), found->second.end());
-            }
-    out.insert(out.end(), wide.begin(), wide.end());
-    // Small answers: insertion sort beats the library sort here.
-    if (out.size() > 48) {
+    if (seen.size() < count || ++mark == 0) {
+        seen.assign(std::max(seen.size(), count), 0);
+        mark = 1;
+    }
+    // An organism sits in every cell it reaches: take each position once.
+    eachKey(r, [&](std::uint64_t key) {
+        if (auto const* ids = bucket(key))
+            for (std::uint32_t i : *ids)
+                if (seen[i] != mark) {
+                    seen[i] = mark;
+                    out.push_back(i);
+                }
+    });
+    for (std::uint32_t i : wide)
+        if (seen[i] != mark)
+            out.push_back(i);
+    if (out.size() > 32) {
         std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
         return;
     }
+    // Small answers: insertion sort beats the library sort here.
     for (std::size_t i = 1; i < out.size(); ++i) {
         std::uint32_t const v = out[i];
         std::size_t j = i;
@@ -151,7 +210,6 @@ void OrganismGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
             out[j] = out[j - 1];
         out[j] = v;
     }
-    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 } // namespace vesk

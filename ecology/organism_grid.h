@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "ecology/organism.h"
@@ -24,23 +23,42 @@ public:
     // Forgets the contents; `active` is false until the next rebuild.
     void release();
     bool active() const { return on; }
+    // The bounds a live organism was last filed with: its current bounds as
+    // long as every move and turn is refiled. Only for filed positions.
+    Box const& boundsOf(std::size_t index) const { return boxes[index]; }
     // The list length at the rebuild: later positions are not filed.
-    std::size_t filedCount() const;
+    std::size_t filedCount() const { return count; }
 
     // Ascending positions, without repeats, of every filed organism whose
     // bounds may come within a small margin of `box`.
     void near(Box const& box, std::vector<std::uint32_t>& out) const;
 
 private:
+    static constexpr std::uint32_t freeSlot = 0xFFFFFFFFu;
+
     CellRange cellsOf(Box const& box) const;
     void file(std::uint32_t index, CellRange const& range);
     void unfile(std::uint32_t index, CellRange const& range);
+    // The bucket of a cell, or null; `make` creates a missing one.
+    std::vector<std::uint32_t> const* bucket(std::uint64_t key) const;
+    std::vector<std::uint32_t>& make(std::uint64_t key);
+    void grow();
 
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    // Open addressing over cell keys: slot -> bucket number, freeSlot when empty.
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> slots;
+    // Buckets keep their storage from step to step; the first `used` are live.
+    std::vector<std::vector<std::uint32_t>> buckets;
+    std::size_t used = 0;
+
     std::vector<CellRange> filed;          // per list position; empty for none
+    std::vector<Box> boxes;                // per list position: bounds when filed
     std::vector<std::uint8_t> everywhere;  // per list position: bounds too large or not finite
-    std::vector<std::uint32_t> wide;       // positions filed everywhere
+    std::vector<std::uint32_t> wide;       // positions filed everywhere, ascending
     std::size_t count = 0;                 // list length at the rebuild
+    // Marks of the last answer that took each position, to drop repeats.
+    mutable std::vector<std::uint32_t> seen;
+    mutable std::uint32_t mark = 0;
     bool on = false;
 };
 

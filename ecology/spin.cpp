@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ecology/ecology.h"
+#include "ecology/piece_sweep.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -34,11 +35,13 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
         for (int push = 0; push < maxPushes; ++push) {
             Polyhedron const box = body(o);
             Box const own = box.bounds();
+            ClearOf const clear(box, Vec3{});
             double deepest = 0.0;
             Vec3 normal;
-            for (std::uint32_t id : physics.query(own)) {
+            for (std::uint32_t id : pieceMemo.find(physics, own)) {
                 // The grid may still list pieces that have died since it was built.
-                if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive)
+                if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive ||
+                    clear.apart(physics.pieces[id - 1]))
                     continue;
                 Contact contact;
                 if (collide(box, physics.pieces[id - 1], contact) && contact.depth > deepest) {
@@ -49,10 +52,13 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
             gatherNear(own, nearList);
             for (std::uint32_t j : nearList) {
                 Organism const& other = organisms[j];
-                if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, bounds(other)))
+                if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, nearBounds(j)))
                     continue;
+                Polyhedron const otherBody = body(other);
                 Contact contact;
-                if (collide(box, body(other), contact) && contact.depth > deepest) {
+                if (clear.apart(otherBody))
+                    continue;
+                if (collide(box, otherBody, contact) && contact.depth > deepest) {
                     deepest = contact.depth;
                     normal = contact.normal;
                 }

@@ -94,7 +94,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
 
         BestHit best;
         double pieceDepth = 0.0;
-        TraceHit const piece = physics.sweepBody(box, d, pieceDepth);
+        TraceHit const piece = sweepPieces(physics, box, d, pieceDepth, &pieceMemo);
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
                           static_cast<std::size_t>(piece.piece));
@@ -107,12 +107,16 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
+        ClearOf const clear(box, d);
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
-            if (j == index || !other.alive || other.needsPlacement || !nearSwept(bounds(other), swept))
+            if (j == index || !other.alive || other.needsPlacement || !nearSwept(nearBounds(j), swept))
                 continue;
-            SweepHit const meet = sweepPolyhedra(box, d, body(other));
+            Polyhedron const otherBody = body(other);
+            if (clear.apart(otherBody))
+                continue;
+            SweepHit const meet = sweepPolyhedra(box, d, otherBody);
             if (meet.hit)
                 best.consider(meet.time, meet.depth, meet.normal, Source::Organism, j);
         }
@@ -166,7 +170,12 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         Vec3 const hit = n * (std::max(s - 3.0, 0.0) * mu);
         if (impulse > 0.0) {
             if (best.source == Source::Piece) {
+                // A push may refresh the world's topology and with it the
+                // grid that the remembered piece candidates came from.
+                bool const mayRebuild = physics.topologyDirty;
                 physics.contactImpulse(pieceId, n * -impulse, o.center);
+                if (mayRebuild)
+                    pieceMemo.forget();
             } else if (best.source == Source::Organism) {
                 Organism& other = organisms[best.index];
                 other.velocity -= n * (impulse / mass(other));

@@ -1,0 +1,117 @@
+#include "ecology/piece_sweep.h"
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+// Far wider than any rounding between this test and the sweep's own.
+constexpr double clearance = 1e-3;
+
+} // namespace
+
+namespace {
+
+bool unit(Quaternion const& r)
+{
+    return std::fabs(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z - 1.0) < 1e-9;
+}
+
+// The rotation's images of the x, y and z axes, read off its matrix.
+void frame(Quaternion const& q, Vec3 (&axes)[3])
+{
+    double const xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    double const xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    double const wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    axes[0] = {1.0 - 2.0 * (yy + zz), 2.0 * (xy + wz), 2.0 * (xz - wy)};
+    axes[1] = {2.0 * (xy - wz), 1.0 - 2.0 * (xx + zz), 2.0 * (yz + wx)};
+    axes[2] = {2.0 * (xz + wy), 2.0 * (yz - wx), 1.0 - 2.0 * (xx + yy)};
+}
+
+} // namespace
+
+ClearOf::ClearOf(Polyhedron const& moving, Vec3 move) : center(moving.center), displacement(move)
+{
+    // Rotations that are not unit (or not numbers) are left to the exact tests.
+    usable = unit(moving.orientation);
+    Vec3 axes[3];
+    frame(moving.orientation, axes);
+    extent[0] = axes[0] * moving.halfExtents.x;
+    extent[1] = axes[1] * moving.halfExtents.y;
+    extent[2] = axes[2] * moving.halfExtents.z;
+}
+
+bool ClearOf::apart(Polyhedron const& other) const
+{
+    if (!usable || !unit(other.orientation))
+        return false;
+    Vec3 axes[3];
+    frame(other.orientation, axes);
+    double const halves[3]{other.halfExtents.x, other.halfExtents.y, other.halfExtents.z};
+    Vec3 const offset = center - other.center;
+    for (int k = 0; k < 3; ++k) {
+        Vec3 const a = axes[k];
+        double const reach = std::fabs(dot(a, extent[0])) + std::fabs(dot(a, extent[1])) +
+                             std::fabs(dot(a, extent[2])) + std::fabs(halves[k]) + clearance;
+        double const start = dot(offset, a);
+        double const end = start + dot(displacement, a);
+        // NaN fails both comparisons and leaves the case to the exact test.
+        if ((start > reach && end > reach) || (start < -reach && end < -reach))
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::uint32_t> const& PieceCandidates::find(Physics const& physics, Box const& box)
+{
+    if (worldGridWalks(box)) {
+        CellRange const c = worldCells(box);
+        if (valid && c.x0 == cells.x0 && c.x1 == cells.x1 && c.y0 == cells.y0 && c.y1 == cells.y1 &&
+            c.z0 == cells.z0 && c.z1 == cells.z1)
+            return ids;
+        cells = c;
+        ids = physics.query(box);
+        valid = true;
+        return ids;
+    }
+    // A box the grid scans the list for depends on the pieces themselves.
+    valid = false;
+    ids = physics.query(box);
+    return ids;
+}
+
+TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,
+                     PieceCandidates* memo)
+{
+    TraceHit result;
+    result.distance = 1.0;
+    depth = 0.0;
+    Box const b = body.bounds();
+    Vec3 const pad{0.001, 0.001, 0.001};
+    Box const moved = unite(b, {b.min + displacement, b.max + displacement});
+    Box const swept{moved.min - pad, moved.max + pad};
+    ClearOf const clear(body, displacement);
+    std::vector<std::uint32_t> fresh;
+    if (!memo)
+        fresh = physics.query(swept);
+    for (std::uint32_t id : memo ? memo->find(physics, swept) : fresh) {
+        if (id == 0 || id > physics.pieces.size())
+            continue; // a grid left stale by a shrunken list
+        MatterPiece const& piece = physics.pieces[id - 1];
+        if (!piece.alive || clear.apart(piece))
+            continue;
+        SweepHit const s = sweepPolyhedra(body, displacement, piece);
+        if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {
+            result.hit = true;
+            result.piece = static_cast<std::int32_t>(id - 1);
+            result.distance = s.time;
+            result.point = body.center + displacement * s.time;
+            result.normal = s.normal;
+            depth = s.depth;
+        }
+    }
+    return result;
+}
+
+} // namespace vesk
