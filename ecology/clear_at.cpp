@@ -29,7 +29,7 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     Polyhedron const avatarBody = avatarBox(avatar, upFrom(physics.gravity));
     Polyhedron const box = body(organism);
     double depth = 0.0;
-    TraceHit const hit = sweepPieces(physics, box, Vec3{}, depth, nearby.active() ? &pieceMemo : nullptr);
+    TraceHit const hit = sweepWorld(physics, box, Vec3{}, depth);
     if ((hit.hit && depth > allowedOverlap) || deeper(box, avatarBody))
         return false;
 
@@ -38,7 +38,7 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {
         gatherNear(own, clearList);
-        ClearOf const clear(box, Vec3{});
+        ClearOf const clear(box, Vec3{}, !literalScans);
         for (std::uint32_t k : clearList) {
             Organism const& other = organisms[k];
             if (k == self || !other.alive || !overlapStrictly(own, nearBounds(k)))

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "ecology/block_work.h"
 #include "ecology/organism.h"
-#include "ecology/organism_grid.h"
+#include "ecology/motion_grid.h"
 #include "ecology/piece_sweep.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
@@ -192,13 +193,42 @@ private:
     // current cells; the free-space test narrows its search through it too.
     void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
     Box nearBounds(std::size_t index) const;
-    OrganismGrid nearby;
+    MotionGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;
     mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
+    mutable std::vector<std::uint32_t> pieceList;
+    // The matter pieces `Physics::query` lists for a box, and the first hit
+    // of a box moving among them, as `Physics::sweepBody` finds it.
+    std::vector<std::uint32_t> const& piecesNear(Physics const& physics, Box const& box) const;
+    TraceHit sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const;
+    friend struct MotionProbe;  // tests run the literal scans beside the fast ones
+    bool literalScans = false;  // every organism and piece scanned, no shortcuts (tests)
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
-    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar,
-                       Vec3 up, double dt);
+    void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
+                       Polyhedron const& avatarBody, double dt);
+
+    // Stages of the block forces (block_forces.cpp, bond_springs.cpp,
+    // bending.cpp, adhesion_pass.cpp, structures.cpp, energy_use.cpp).
+    friend struct BlockForcesProbe; // tests run the literal adhesion and feeding beside the fast ones
+    void forgetRenumberedPieces(Physics const& physics);
+    void indexLive();
+    void pullSprings(Physics& physics, double dt);
+    void bend(Physics& physics, double dt);
+    void dropBrokenBonds();
+    void adhere(Physics& physics);
+    void adhereLiterally(std::uint64_t index, Physics& physics);
+    bool tryBond(std::uint64_t a, std::uint64_t b);
+    bool tryMatterBond(std::uint64_t a, std::uint32_t piece, Physics const& physics);
+    void noteBond(BioBond const& bond);
+    void formStructures();
+    std::uint32_t root(std::uint32_t index);
+    void spendEnergy(double dt);
+    void feed(std::uint64_t index, std::uint32_t group, double fill, double dt);
+    void shareEnergy();
+    BlockWork blockWork;
+    std::uint64_t compactionsSeen = 0; // the physics world's compaction count when last looked at
+    bool literalPasses = false;        // adhesion and feeding without their broad phase (tests)
 
     // The tests drive the private steps through it.
     friend struct EcologyTestAccess;

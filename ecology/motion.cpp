@@ -18,6 +18,12 @@ bool airborneWater(Organism const& o)
 
 void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
 {
+    if (literalScans) {
+        out.clear();
+        for (std::size_t k = 0; k < organisms.size(); ++k)
+            out.push_back(static_cast<std::uint32_t>(k));
+        return;
+    }
     nearby.near(box, out);
     // Organisms appended since the grid was built are not filed: offer them all.
     for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
@@ -26,7 +32,23 @@ void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
 
 Box Ecology::nearBounds(std::size_t index) const
 {
-    return index < nearby.filedCount() ? nearby.boundsOf(index) : bounds(organisms[index]);
+    return !literalScans && index < nearby.filedCount() ? nearby.boundsOf(index) : bounds(organisms[index]);
+}
+
+std::vector<std::uint32_t> const& Ecology::piecesNear(Physics const& physics, Box const& box) const
+{
+    if (literalScans || !nearby.active()) {
+        pieceList = physics.query(box);
+        return pieceList;
+    }
+    return pieceMemo.find(physics, box);
+}
+
+TraceHit Ecology::sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const
+{
+    if (literalScans)
+        return physics.sweepBody(box, displacement, depth);
+    return sweepPieces(physics, box, displacement, depth, nearby.active() ? &pieceMemo : nullptr);
 }
 
 void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
@@ -34,6 +56,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     if (organisms.capacity() < reservedOrganisms)
         organisms.reserve(reservedOrganisms);
     Vec3 const up = upFrom(gravity);
+    Polyhedron const avatarBody = avatarBox(avatar, up);
 
     for (Organism& o : organisms) {
         if (o.id == 0)
@@ -64,7 +87,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
             o.velocity += gravity * dt;
         if (o.kind == LifeKind::Block)
             spinBlock(i, physics, avatar, dt);
-        sweepOrganism(i, physics, model, avatar, up, dt);
+        sweepOrganism(i, physics, model, avatar, up, avatarBody, dt);
         nearby.refile(i, bounds(organisms[i]));
     }
     nearby.release();

@@ -1,215 +1,149 @@
 #include "ecology/organism_grid.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "ecology/ecology.h"
-#include "physics/physics.h"
+#include "ecology/box_bounds.h"
 
 namespace vesk {
 
 namespace {
 
-constexpr double cellScale = 0.5; // 2 m cells: a block and its move fit in one or two
-// Wider than every margin the callers' own bounds tests allow (0.001 m).
-constexpr double pad = 0.01;
-// Boxes reaching more cells than this are not bucketed: organisms that large
-// are handed out with every answer, and queries that large scan the list.
-constexpr double maxCells = 512.0;
+bool isSkipped(Box const& box) { return box.min.x > box.max.x; }
 
-bool empty(CellRange const& r) { return r.x0 > r.x1; }
+double axis(Vec3 v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
-bool same(CellRange const& a, CellRange const& b)
-{
-    return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.z0 == b.z0 && a.z1 == b.z1;
-}
-
-template <class Visit>
-void eachKey(CellRange const& r, Visit visit)
-{
-    for (std::int64_t x = r.x0; x <= r.x1; ++x)
-        for (std::int64_t y = r.y0; y <= r.y1; ++y)
-            for (std::int64_t z = r.z0; z <= r.z1; ++z)
-                visit(Physics::gridKey(x, y, z));
-}
+// Organisms are about a metre across; trees up to ten.
+constexpr double baseCell = 3.0;
+constexpr std::int64_t cellLimit = 32768;
 
 } // namespace
 
-CellRange OrganismGrid::cellsOf(Box const& box) const
+bool OrganismGrid::cellRange(Box const& box, Range& range) const
 {
-    Box const b{box.min - Vec3{pad, pad, pad}, box.max + Vec3{pad, pad, pad}};
-    Vec3 const d = b.max - b.min;
-    double const estimate = (d.x * cellScale + 2.0) * (d.y * cellScale + 2.0) * (d.z * cellScale + 2.0);
-    // Also catches NaN and bounds too far out for cell numbers.
-    if (!withinWorldGrid(b) || !(estimate <= maxCells))
-        return {};
-    return {floorCell(b.min.x, cellScale), floorCell(b.max.x, cellScale), floorCell(b.min.y, cellScale),
-            floorCell(b.max.y, cellScale), floorCell(b.min.z, cellScale), floorCell(b.max.z, cellScale)};
-}
-
-std::vector<std::uint32_t> const* OrganismGrid::bucket(std::uint64_t key) const
-{
-    if (slots.empty())
-        return nullptr;
-    std::size_t const mask = slots.size() - 1;
-    for (std::size_t s = static_cast<std::size_t>(key) & mask;; s = (s + 1) & mask) {
-        if (slots[s] == freeSlot)
-            return nullptr;
-        if (keys[s] == key)
-            return &buckets[slots[s]];
+    // Cell numbers by truncation, which is the floor for the non-negative
+    // values kept; monotone, so an entry meeting the query shares a cell.
+    for (int k = 0; k < 3; ++k) {
+        double const lo = (axis(box.min, k) - origin_[k]) * inverseCell_;
+        double const hi = (axis(box.max, k) - origin_[k]) * inverseCell_;
+        double const last = static_cast<double>(dims_[k] - 1);
+        if (!(hi >= 0.0) || !(lo < last + 1.0))
+            return false;
+        range.lo[k] = lo > 0.0 ? static_cast<std::int64_t>(lo) : 0;
+        range.hi[k] = hi < last ? static_cast<std::int64_t>(hi) : dims_[k] - 1;
     }
+    return true;
 }
 
-void OrganismGrid::grow()
+void OrganismGrid::build(std::vector<Box> const& bounds)
 {
-    std::size_t const size = slots.empty() ? 1024 : slots.size() * 2;
-    std::vector<std::uint64_t> oldKeys = std::move(keys);
-    std::vector<std::uint32_t> oldSlots = std::move(slots);
-    keys.assign(size, 0);
-    slots.assign(size, freeSlot);
-    std::size_t const mask = size - 1;
-    for (std::size_t i = 0; i < oldSlots.size(); ++i) {
-        if (oldSlots[i] == freeSlot)
+    always_.clear();
+    items_.clear();
+    stamp_.assign(bounds.size(), 0);
+    query_ = 0;
+
+    bool any = false;
+    Box all{};
+    for (std::uint32_t i = 0; i < bounds.size(); ++i) {
+        if (!finiteBounds(bounds[i])) {
+            always_.push_back(i);
             continue;
-        std::size_t s = static_cast<std::size_t>(oldKeys[i]) & mask;
-        while (slots[s] != freeSlot)
-            s = (s + 1) & mask;
-        keys[s] = oldKeys[i];
-        slots[s] = oldSlots[i];
-    }
-}
-
-std::vector<std::uint32_t>& OrganismGrid::make(std::uint64_t key)
-{
-    if ((used + 1) * 2 > slots.size())
-        grow();
-    std::size_t const mask = slots.size() - 1;
-    std::size_t s = static_cast<std::size_t>(key) & mask;
-    for (; slots[s] != freeSlot; s = (s + 1) & mask)
-        if (keys[s] == key)
-            return buckets[slots[s]];
-    if (used == buckets.size())
-        buckets.emplace_back();
-    buckets[used].clear();
-    keys[s] = key;
-    slots[s] = static_cast<std::uint32_t>(used);
-    return buckets[used++];
-}
-
-void OrganismGrid::file(std::uint32_t index, CellRange const& r)
-{
-    eachKey(r, [&](std::uint64_t key) { make(key).push_back(index); });
-}
-
-void OrganismGrid::unfile(std::uint32_t index, CellRange const& r)
-{
-    eachKey(r, [&](std::uint64_t key) {
-        auto* ids = const_cast<std::vector<std::uint32_t>*>(bucket(key));
-        if (!ids)
-            return;
-        auto const at = std::find(ids->begin(), ids->end(), index);
-        if (at != ids->end()) {
-            *at = ids->back();
-            ids->pop_back();
         }
-    });
-}
-
-void OrganismGrid::rebuild(std::vector<Organism> const& organisms)
-{
-    std::fill(slots.begin(), slots.end(), freeSlot);
-    used = 0;
-    count = organisms.size();
-    filed.assign(count, CellRange{});
-    boxes.assign(count, Box{});
-    everywhere.assign(count, 0);
-    wide.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!organisms[i].alive)
+        if (isSkipped(bounds[i]))
             continue;
-        Box const b = Ecology::bounds(organisms[i]);
-        boxes[i] = b;
-        CellRange const r = cellsOf(b);
-        if (empty(r)) {
-            everywhere[i] = 1;
-            wide.push_back(static_cast<std::uint32_t>(i));
-        } else {
-            filed[i] = r;
-            file(static_cast<std::uint32_t>(i), r);
+        all = any ? unite(all, bounds[i]) : bounds[i];
+        any = true;
+    }
+    if (!any) {
+        dims_[0] = dims_[1] = dims_[2] = 0;
+        start_.assign(1, 0);
+        return;
+    }
+
+    double cell = baseCell;
+    for (;;) {
+        std::int64_t total = 1;
+        for (int k = 0; k < 3; ++k) {
+            double const span = axis(all.max, k) - axis(all.min, k);
+            double const n = std::floor(span / cell) + 1.0;
+            dims_[k] = n < 1e6 ? static_cast<std::int64_t>(n) : 1000000;
+            total = total > cellLimit ? total : total * dims_[k];
         }
+        if (total <= cellLimit)
+            break;
+        cell *= 2.0;
     }
-    on = true;
+    origin_[0] = all.min.x;
+    origin_[1] = all.min.y;
+    origin_[2] = all.min.z;
+    inverseCell_ = 1.0 / cell;
+
+    std::size_t const cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
+    start_.assign(cells + 1, 0);
+    auto const cellIndex = [this](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return static_cast<std::size_t>((x * dims_[1] + y) * dims_[2] + z);
+    };
+    auto const walk = [&](Range const& r, auto&& visit) {
+        for (std::int64_t x = r.lo[0]; x <= r.hi[0]; ++x)
+            for (std::int64_t y = r.lo[1]; y <= r.hi[1]; ++y)
+                for (std::int64_t z = r.lo[2]; z <= r.hi[2]; ++z)
+                    visit(cellIndex(x, y, z));
+    };
+    // Each entry's cells, worked out once; none for the entries kept aside.
+    ranges_.resize(bounds.size());
+    std::size_t next = 0;
+    for (std::uint32_t i = 0; i < bounds.size(); ++i) {
+        Range& range = ranges_[i];
+        range.lo[0] = 1;
+        range.hi[0] = 0;
+        while (next < always_.size() && always_[next] < i)
+            ++next;
+        if ((next < always_.size() && always_[next] == i) || isSkipped(bounds[i]))
+            continue;
+        if (!cellRange(bounds[i], range)) { // cannot happen: every bound lies inside
+            range.lo[0] = 1;
+            range.hi[0] = 0;
+            continue;
+        }
+        walk(range, [&](std::size_t c) { ++start_[c + 1]; });
+    }
+    for (std::size_t c = 0; c < cells; ++c)
+        start_[c + 1] += start_[c];
+    items_.resize(start_[cells]);
+    fill_.assign(start_.begin(), start_.end() - 1);
+    for (std::uint32_t i = 0; i < bounds.size(); ++i)
+        walk(ranges_[i], [&](std::size_t c) { items_[fill_[c]++] = i; });
 }
 
-void OrganismGrid::refile(std::size_t index, Box const& bounds)
-{
-    if (!on || index >= count)
-        return;
-    auto const at = static_cast<std::uint32_t>(index);
-    boxes[index] = bounds;
-    CellRange const r = cellsOf(bounds);
-    CellRange const was = filed[index];
-    bool const wasWide = everywhere[index] != 0;
-    if (!wasWide && !empty(r) && same(r, was))
-        return;
-    if (!empty(was))
-        unfile(at, was);
-    filed[index] = CellRange{};
-    if (wasWide) {
-        wide.erase(std::find(wide.begin(), wide.end(), at));
-        everywhere[index] = 0;
-    }
-    if (empty(r)) {
-        everywhere[index] = 1;
-        wide.insert(std::upper_bound(wide.begin(), wide.end(), at), at);
-    } else {
-        filed[index] = r;
-        file(at, r);
-    }
-}
-
-void OrganismGrid::release()
-{
-    on = false;
-    count = 0;
-}
-
-void OrganismGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
+void OrganismGrid::candidates(Box const& query, std::vector<std::uint32_t>& out) const
 {
     out.clear();
-    CellRange const r = cellsOf(box);
-    if (empty(r)) {
-        for (std::size_t i = 0; i < count; ++i)
-            out.push_back(static_cast<std::uint32_t>(i));
-        return;
-    }
-    if (seen.size() < count || ++mark == 0) {
-        seen.assign(std::max(seen.size(), count), 0);
-        mark = 1;
-    }
-    // An organism sits in every cell it reaches: take each position once.
-    eachKey(r, [&](std::uint64_t key) {
-        if (auto const* ids = bucket(key))
-            for (std::uint32_t i : *ids)
-                if (seen[i] != mark) {
-                    seen[i] = mark;
-                    out.push_back(i);
-                }
-    });
-    for (std::uint32_t i : wide)
-        if (seen[i] != mark)
+    if (!finiteBounds(query)) {
+        for (std::uint32_t i = 0; i < stamp_.size(); ++i)
             out.push_back(i);
-    if (out.size() > 32) {
-        std::sort(out.begin(), out.end());
         return;
     }
-    // Small answers: insertion sort beats the library sort here.
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        std::uint32_t const v = out[i];
-        std::size_t j = i;
-        for (; j > 0 && out[j - 1] > v; --j)
-            out[j] = out[j - 1];
-        out[j] = v;
+    if (++query_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        query_ = 1;
     }
+    Range r;
+    if (dims_[0] > 0 && cellRange(query, r)) {
+        for (std::int64_t x = r.lo[0]; x <= r.hi[0]; ++x)
+            for (std::int64_t y = r.lo[1]; y <= r.hi[1]; ++y)
+                for (std::int64_t z = r.lo[2]; z <= r.hi[2]; ++z) {
+                    std::size_t const c = static_cast<std::size_t>((x * dims_[1] + y) * dims_[2] + z);
+                    for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+                        std::uint32_t const i = items_[k];
+                        if (stamp_[i] != query_) {
+                            stamp_[i] = query_;
+                            out.push_back(i);
+                        }
+                    }
+                }
+    }
+    out.insert(out.end(), always_.begin(), always_.end());
+    std::sort(out.begin(), out.end());
 }
 
 } // namespace vesk

@@ -3,63 +3,40 @@
 #include <cstdint>
 #include <vector>
 
-#include "ecology/organism.h"
-#include "physics/cells.h"
 #include "physics/polyhedron.h"
 
 namespace vesk {
 
-// List positions of organisms bucketed by the 2 m cells their bounds reach,
-// so that the motion step finds the organisms near a box without scanning
-// the whole list. It only narrows the search: callers still apply their own
-// exact tests, so every answer is a superset of what a scan would accept,
-// handed out in list order.
+// A broad phase over fixed bounds (the organism boxes of one block-forces
+// call, which moves nothing): a uniform grid of buckets in index order.
+// `candidates` lists, ascending, every entry whose bounds meet the query box,
+// plus every entry whose bounds are not finite (those are always listed, so
+// the caller's exact tests still decide about them); it may list a few more.
 class OrganismGrid {
 public:
-    // Files every live organism where it stands now.
-    void rebuild(std::vector<Organism> const& organisms);
-    // Files the organism at `index` anew after it moved or turned.
-    void refile(std::size_t index, Box const& bounds);
-    // Forgets the contents; `active` is false until the next rebuild.
-    void release();
-    bool active() const { return on; }
-    // The bounds a live organism was last filed with: its current bounds as
-    // long as every move and turn is refiled. Only for filed positions.
-    Box const& boundsOf(std::size_t index) const { return boxes[index]; }
-    // The list length at the rebuild: later positions are not filed.
-    std::size_t filedCount() const { return count; }
+    // Bounds for an entry that no query should list (min above max).
+    static Box skipped() { return {{1.0, 1.0, 1.0}, {0.0, 0.0, 0.0}}; }
 
-    // Ascending positions, without repeats, of every filed organism whose
-    // bounds may come within a small margin of `box`.
-    void near(Box const& box, std::vector<std::uint32_t>& out) const;
+    void build(std::vector<Box> const& bounds);
+    void candidates(Box const& query, std::vector<std::uint32_t>& out) const;
 
 private:
-    static constexpr std::uint32_t freeSlot = 0xFFFFFFFFu;
+    struct Range {
+        std::int64_t lo[3];
+        std::int64_t hi[3];
+    };
+    bool cellRange(Box const& box, Range& range) const;
 
-    CellRange cellsOf(Box const& box) const;
-    void file(std::uint32_t index, CellRange const& range);
-    void unfile(std::uint32_t index, CellRange const& range);
-    // The bucket of a cell, or null; `make` creates a missing one.
-    std::vector<std::uint32_t> const* bucket(std::uint64_t key) const;
-    std::vector<std::uint32_t>& make(std::uint64_t key);
-    void grow();
-
-    // Open addressing over cell keys: slot -> bucket number, freeSlot when empty.
-    std::vector<std::uint64_t> keys;
-    std::vector<std::uint32_t> slots;
-    // Buckets keep their storage from step to step; the first `used` are live.
-    std::vector<std::vector<std::uint32_t>> buckets;
-    std::size_t used = 0;
-
-    std::vector<CellRange> filed;          // per list position; empty for none
-    std::vector<Box> boxes;                // per list position: bounds when filed
-    std::vector<std::uint8_t> everywhere;  // per list position: bounds too large or not finite
-    std::vector<std::uint32_t> wide;       // positions filed everywhere, ascending
-    std::size_t count = 0;                 // list length at the rebuild
-    // Marks of the last answer that took each position, to drop repeats.
-    mutable std::vector<std::uint32_t> seen;
-    mutable std::uint32_t mark = 0;
-    bool on = false;
+    double origin_[3] = {0.0, 0.0, 0.0};
+    double inverseCell_ = 1.0;
+    std::int64_t dims_[3] = {0, 0, 0};
+    std::vector<std::uint32_t> start_; // per cell, into items_; one more entry at the end
+    std::vector<std::uint32_t> items_;
+    std::vector<std::uint32_t> always_;    // entries with bounds that are not finite
+    mutable std::vector<std::uint32_t> stamp_; // per entry: last query that listed it
+    mutable std::uint32_t query_ = 0;
+    std::vector<std::uint32_t> fill_;
+    std::vector<Range> ranges_;
 };
 
 } // namespace vesk

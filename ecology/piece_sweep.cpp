@@ -1,5 +1,6 @@
 #include "ecology/piece_sweep.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk {
@@ -31,10 +32,10 @@ void frame(Quaternion const& q, Vec3 (&axes)[3])
 
 } // namespace
 
-ClearOf::ClearOf(Polyhedron const& moving, Vec3 move) : center(moving.center), displacement(move)
+ClearOf::ClearOf(Polyhedron const& moving, Vec3 move, bool enabled) : center(moving.center), displacement(move)
 {
     // Rotations that are not unit (or not numbers) are left to the exact tests.
-    usable = unit(moving.orientation);
+    usable = enabled && unit(moving.orientation);
     Vec3 axes[3];
     frame(moving.orientation, axes);
     extent[0] = axes[0] * moving.halfExtents.x;
@@ -63,22 +64,64 @@ bool ClearOf::apart(Polyhedron const& other) const
     return false;
 }
 
+void PieceCandidates::forget()
+{
+    answerCount = 0;
+    nextAnswer = 0;
+    indexed = false;
+}
+
+std::vector<std::uint32_t> const& PieceCandidates::listed(Physics const& physics, Box const& box)
+{
+    CellRange const c = worldCells(box);
+    for (std::size_t k = 0; k < answerCount; ++k) {
+        CellRange const& a = answers[k].cells;
+        if (a.x0 == c.x0 && a.x1 == c.x1 && a.y0 == c.y0 && a.y1 == c.y1 && a.z0 == c.z0 && a.z1 == c.z1)
+            return answers[k].ids;
+    }
+    // Taken in turn: a few dozen blocks of cells cover a whole container.
+    Answer& slot = answers[nextAnswer];
+    nextAnswer = (nextAnswer + 1) % answers.size();
+    answerCount = std::max(answerCount, nextAnswer == 0 ? answers.size() : nextAnswer);
+    slot.cells = c;
+    slot.ids = physics.query(box);
+    return slot.ids;
+}
+
+void PieceCandidates::index(Physics const& physics)
+{
+    std::size_t const n = physics.pieces.size();
+    bounds.resize(n);
+    live.assign(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        MatterPiece const& piece = physics.pieces[k];
+        if (!piece.alive)
+            continue;
+        live[k] = 1;
+        bounds[k] = piece.bounds();
+    }
+    fine.rebuild(bounds, live);
+    indexed = true;
+}
+
 std::vector<std::uint32_t> const& PieceCandidates::find(Physics const& physics, Box const& box)
 {
-    if (worldGridWalks(box)) {
-        CellRange const c = worldCells(box);
-        if (valid && c.x0 == cells.x0 && c.x1 == cells.x1 && c.y0 == cells.y0 && c.y1 == cells.y1 &&
-            c.z0 == cells.z0 && c.z1 == cells.z1)
-            return ids;
-        cells = c;
-        ids = physics.query(box);
-        valid = true;
-        return ids;
+    if (!worldGridWalks(box)) {
+        // A box the world scans its list for depends on the pieces themselves.
+        out = physics.query(box);
+        return out;
     }
-    // A box the grid scans the list for depends on the pieces themselves.
-    valid = false;
-    ids = physics.query(box);
-    return ids;
+    std::vector<std::uint32_t> const& ids = listed(physics, box);
+    if (!indexed || fine.filedCount() != physics.pieces.size())
+        index(physics);
+    fine.near(box, nearby);
+    out.clear();
+    for (std::uint32_t k : nearby) {
+        std::uint32_t const id = k + 1;
+        if (overlaps(bounds[k], box) && std::binary_search(ids.begin(), ids.end(), id))
+            out.push_back(id);
+    }
+    return out;
 }
 
 TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "ecology/motion_grid.h"
 #include "physics/cells.h"
 #include "physics/physics.h"
 
@@ -25,7 +27,8 @@ TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displa
 // the exact test can be skipped.
 class ClearOf {
 public:
-    ClearOf(Polyhedron const& moving, Vec3 displacement);
+    // A disabled test never finds the boxes apart.
+    ClearOf(Polyhedron const& moving, Vec3 displacement, bool enabled = true);
     bool apart(Polyhedron const& other) const;
 
 private:
@@ -35,19 +38,36 @@ private:
     bool usable = false;
 };
 
-// The pieces `Physics::query` finds for a box, remembered by the world-grid
-// cells the box reaches: the query's answer depends on those cells alone, so
-// while the world's grid stays as it is the same cells give the same ids.
-// The owner forgets the answer whenever the grid may have been rebuilt.
+// The matter pieces near a box during one motion step, as `Physics::query`
+// lists them, narrowed to those whose bounds meet the box: no sweep or
+// overlap test could hit the others. The query's answer depends only on the
+// world-grid cells the box reaches, so a few answers are remembered by their
+// cells while the world's grid stays as it is; the pieces' bounds, which do
+// not change while organisms move, are filed in a finer grid of their own.
+// The owner forgets all of it whenever the world may have rebuilt its grid.
 class PieceCandidates {
 public:
+    // Ascending ids, without repeats.
     std::vector<std::uint32_t> const& find(Physics const& physics, Box const& box);
-    void forget() { valid = false; }
+    void forget();
 
 private:
-    std::vector<std::uint32_t> ids;
-    CellRange cells;
-    bool valid = false;
+    struct Answer {
+        CellRange cells;
+        std::vector<std::uint32_t> ids;
+    };
+    std::vector<std::uint32_t> const& listed(Physics const& physics, Box const& box);
+    void index(Physics const& physics);
+
+    std::array<Answer, 32> answers;
+    std::size_t answerCount = 0;
+    std::size_t nextAnswer = 0;
+    MotionGrid fine;
+    std::vector<Box> bounds;
+    std::vector<std::uint8_t> live;
+    bool indexed = false;
+    std::vector<std::uint32_t> nearby;
+    std::vector<std::uint32_t> out;
 };
 
 } // namespace vesk

@@ -35,10 +35,10 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
         for (int push = 0; push < maxPushes; ++push) {
             Polyhedron const box = body(o);
             Box const own = box.bounds();
-            ClearOf const clear(box, Vec3{});
+            ClearOf const clear(box, Vec3{}, !literalScans);
             double deepest = 0.0;
             Vec3 normal;
-            for (std::uint32_t id : pieceMemo.find(physics, own)) {
+            for (std::uint32_t id : piecesNear(physics, own)) {
                 // The grid may still list pieces that have died since it was built.
                 if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive ||
                     clear.apart(physics.pieces[id - 1]))

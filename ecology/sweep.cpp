@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "earth/earth_model.h"
-#include "ecology/avatar.h"
 #include "ecology/ecology.h"
 #include "physics/physics.h"
 
@@ -48,7 +47,11 @@ bool nearSwept(Box const& other, Box const& swept)
 // planet's ground stands in for them.
 bool farTerrain(EarthModel const& model, Vec3 avatar, Organism const& o, Polyhedron& slab)
 {
-    if (!(std::hypot(o.center.x - avatar.x, o.center.z - avatar.z) > farTerrainRange))
+    double const dx = o.center.x - avatar.x;
+    double const dz = o.center.z - avatar.z;
+    // The hypotenuse is at most the sum of the legs: near the avatar the
+    // exact distance is not needed.
+    if (std::fabs(dx) + std::fabs(dz) < farTerrainRange - 1.0 || !(std::hypot(dx, dz) > farTerrainRange))
         return false;
     double const h = model.surface(o.center.x, o.center.z, o.center.y < farSideBelow);
     if (!std::isfinite(h))
@@ -80,9 +83,9 @@ Vec3 contactPoint(Polyhedron const& box, Vec3 n)
 } // namespace
 
 void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
-                            double dt)
+                            Polyhedron const& avatarBody, double dt)
 {
-    Polyhedron const avatarBody = avatarBox(avatar, up);
+    Box const avatarBounds = avatarBody.bounds();
     organisms[index].grounded = false;
     double rem = dt;
     for (int pass = 0; pass < maxPasses && organisms[index].alive; ++pass) {
@@ -94,24 +97,32 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
 
         BestHit best;
         double pieceDepth = 0.0;
-        TraceHit const piece = sweepPieces(physics, box, d, pieceDepth, &pieceMemo);
+        TraceHit const piece = sweepWorld(physics, box, d, pieceDepth);
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
                           static_cast<std::size_t>(piece.piece));
-        SweepHit const person = sweepPolyhedra(box, d, avatarBody);
-        if (person.hit)
-            best.consider(person.time, person.depth, person.normal, Source::Avatar, 0);
+        // The sweep's own first test, on bounds worked out once per step.
+        if (overlaps(swept, avatarBounds)) {
+            SweepHit const person = sweepPolyhedra(box, d, avatarBody);
+            if (person.hit)
+                best.consider(person.time, person.depth, person.normal, Source::Avatar, 0);
+        }
         Polyhedron slab;
         if (farTerrain(model, avatar, o, slab)) {
             SweepHit const ground = sweepPolyhedra(box, d, slab);
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
-        ClearOf const clear(box, d);
+        ClearOf const clear(box, d, !literalScans);
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
-            if (j == index || !other.alive || other.needsPlacement || !nearSwept(nearBounds(j), swept))
+            if (j == index || !other.alive || other.needsPlacement)
+                continue;
+            Box const otherBounds = nearBounds(j);
+            // Beyond the margin test, the sweep itself starts by requiring
+            // the bounds to meet.
+            if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
                 continue;
             Polyhedron const otherBody = body(other);
             if (clear.apart(otherBody))

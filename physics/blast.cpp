@@ -28,6 +28,11 @@ void Physics::blast(Vec3 center, double energy, double radius)
         }
     }
 
+    // Nothing else touches the world between the blows: after the first
+    // blow's refresh, each blow can update what it changed alone.
+    blastSession = true;
+    sessionFresh = false;
+    fractureIndex.clear();
     for (Target const& target : targets) {
         // An earlier blow of this blast may have split the piece.
         if (!pieces[target.id - 1].alive) continue;
@@ -44,6 +49,10 @@ void Physics::blast(Vec3 center, double energy, double radius)
         double const magnitude = std::sqrt(2.0 * std::min(piece.mass, 120.0) * share);
         impact(target.id, Impact{point, direction * magnitude, share, 0.001, 0.01, 1.4, true});
     }
+    blastSession = false;
+    sessionFresh = false;
+    impulsedAssemblies.clear();
+    fractureIndex.clear();
 }
 
 } // namespace vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -28,6 +29,22 @@ struct CellRange {
     std::int64_t x0 = 0, x1 = -1, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
 };
 
+inline bool isEmpty(CellRange const& r) { return r.x0 > r.x1 || r.y0 > r.y1 || r.z0 > r.z1; }
+
+inline bool operator==(CellRange const& a, CellRange const& b)
+{
+    return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.z0 == b.z0 && a.z1 == b.z1;
+}
+
+// The number of cells of r, in floating point: spans of far-out boxes
+// overflow any integer product.
+inline double cellCount(CellRange const& r)
+{
+    if (isEmpty(r)) return 0.0;
+    return (static_cast<double>(r.x1 - r.x0) + 1.0) * (static_cast<double>(r.y1 - r.y0) + 1.0) *
+           (static_cast<double>(r.z1 - r.z0) + 1.0);
+}
+
 inline bool meets(CellRange const& a, CellRange const& b)
 {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1 && a.z0 <= b.z1 && b.z0 <= a.z1;
@@ -40,13 +57,16 @@ inline bool withinWorldGrid(Box const& b)
     return near(b.min.x) && near(b.min.y) && near(b.min.z) && near(b.max.x) && near(b.max.y) && near(b.max.z);
 }
 
+// Min above max on some axis: the box holds no point, so nothing meets it.
+inline bool inverted(Box const& b) { return b.min.x > b.max.x || b.min.y > b.max.y || b.min.z > b.max.z; }
+
 // Whether a world-grid query for box walks its cells rather than scanning
 // the piece list: the box has cell numbers and spans few enough cells.
 inline bool worldGridWalks(Box const& box)
 {
     Vec3 const d = box.max - box.min;
     double const estimate = (d.x * worldCellScale + 2.0) * (d.y * worldCellScale + 2.0) * (d.z * worldCellScale + 2.0);
-    return withinWorldGrid(box) && estimate <= 4096.0;
+    return !inverted(box) && withinWorldGrid(box) && estimate <= 4096.0;
 }
 
 // The cells b reaches; b must be within the world grid.

@@ -13,6 +13,7 @@ constexpr std::uint64_t bondLimit = 4294967293u;
 
 void Physics::compactHistory()
 {
+    ++compactionCount;
     std::size_t const n = pieces.size();
     std::vector<std::uint32_t> renumber(n + 1, 0);
     // A name past the table (only a corrupt pair key or bond can hold one)
@@ -55,6 +56,7 @@ void Physics::compactHistory()
     // Ids changed under the grid: the next rebuild registers every piece afresh.
     grid.clear();
     gridEntries.clear();
+    forgetRegistrations();
     topologyDirty = true;
     refreshTopology();
 }

@@ -31,6 +31,22 @@ void sortHeaviestFirst(std::vector<std::uint32_t>& ids, std::vector<MatterPiece>
 
 double component(Vec3 const& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
+// Lookups around one fragment give a handful of ids: a plain insertion sort
+// beats the general one there.
+void sortIds(std::vector<std::uint32_t>& ids)
+{
+    if (ids.size() > 32) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    for (std::size_t k = 1; k < ids.size(); ++k) {
+        std::uint32_t const v = ids[k];
+        std::size_t j = k;
+        for (; j > 0 && ids[j - 1] > v; --j) ids[j] = ids[j - 1];
+        ids[j] = v;
+    }
+}
+
 } // namespace
 
 double Physics::stressAt(Impact const& impact, double distance)
@@ -53,7 +69,14 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
 
     // The search walks adjacency lists, which a direct append to pieces
     // would leave short.
-    if (topologyDirty || adjacency.size() != pieces.size()) refreshTopology();
+    if (topologyDirty || adjacency.size() != pieces.size()) {
+        refreshTopology();
+        sessionFresh = blastSession;
+    }
+    // Within a blast, after a refresh: grid, adjacency and topology are
+    // current and nothing but impacts changed since, so this impact may
+    // update them for what it changes alone.
+    bool const local = blastSession && sessionFresh;
 
     impactExhausted = false;
     impulseToBodies = 0.0;
@@ -67,7 +90,8 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
     // Label-correcting search along intact bonds; a piece is queued again
     // whenever its distance improves.
     std::size_t const initialCount = pieces.size();
-    std::vector<double> distance(initialCount, 1e30);
+    if (searchDistance.size() < initialCount) searchDistance.resize(initialCount, 1e30);
+    std::vector<double>& distance = searchDistance;
     std::vector<std::uint32_t> queue;
     queue.reserve(searchLimit);
     distance[id - 1] = 0.0;
@@ -85,6 +109,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
             }
         }
     }
+    for (std::uint32_t q : queue) distance[q - 1] = 1e30;
     std::vector<std::uint32_t> affected = queue;
     std::sort(affected.begin(), affected.end());
     affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
@@ -111,8 +136,12 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
 
     // Indexed by piece id, with room for every fragment this impact may add.
     std::size_t const slots = initialCount + 2 * allotment + 1;
-    std::vector<std::uint32_t> root(slots, 0);
-    std::vector<std::uint32_t> quota(slots, 0);
+    if (rootScratch.size() < slots) {
+        rootScratch.resize(slots, 0);
+        quotaScratch.resize(slots, 0);
+    }
+    std::vector<std::uint32_t>& root = rootScratch;
+    std::vector<std::uint32_t>& quota = quotaScratch;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         root[candidates[i]] = candidates[i];
         quota[candidates[i]] = candidateQuotas[i];
@@ -123,6 +152,7 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
     double energy = blow.energy;
     std::uint64_t splits = 0;
     std::vector<std::uint32_t> fragments;
+    std::vector<std::uint32_t> parents;
     for (std::size_t next = 0; next < work.size(); ++next) {
         std::uint32_t const w = work[next];
         if (!pieces[w - 1].alive) continue;
@@ -148,7 +178,11 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         }
 
         Fragments const parts = cutPiece(parent, axis, blow.point, time, groundLevel);
+        // A parent the world could not have accepted (written into the list
+        // directly) would give fragments add refuses: it stays whole.
+        if (!soundPiece(parts.negative) || !soundPiece(parts.positive)) continue;
         pieces[w - 1].alive = false;
+        parents.push_back(w);
         std::uint32_t const a = add(parts.negative);
         std::uint32_t const b = add(parts.positive);
         work.push_back(a);
@@ -163,9 +197,41 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         energy -= cost;
     }
 
-    rebuildGrid();
-    for (Bond& bond : bonds)
-        if (!pieces[bond.first - 1].alive || !pieces[bond.second - 1].alive) bond.intact = false;
+    for (std::uint32_t c : candidates) {
+        root[c] = 0;
+        quota[c] = 0;
+    }
+    for (std::uint32_t f : fragments) root[f] = 0;
+
+    // Whether every change of this impact stays among anchored pieces, which
+    // no load path, support or assembly of a free piece can notice.
+    auto anchored = [this](std::uint32_t p) { return pieces[p - 1].anchored; };
+    bool anchoredOnly = std::all_of(affected.begin(), affected.end(), anchored) &&
+                        std::all_of(fragments.begin(), fragments.end(), anchored);
+    std::vector<std::uint64_t> broken; // bonds that lost intact here, by index
+    if (local) {
+        // Only parents and fragments changed since the grid was last rebuilt,
+        // and a parent's intact bonds are its adjacency list.
+        std::vector<std::uint32_t> changed = parents;
+        changed.insert(changed.end(), fragments.begin(), fragments.end());
+        std::sort(changed.begin(), changed.end());
+        rebuildGridFor(changed);
+        for (std::uint32_t p : parents) {
+            if (p > adjacency.size()) continue; // a fragment split again: no bonds yet
+            for (std::uint64_t b : adjacency[p - 1]) {
+                Bond& bond = bonds[b];
+                if (!bond.intact) continue;
+                bond.intact = false;
+                broken.push_back(b);
+                anchoredOnly = anchoredOnly && anchored(bond.first) && anchored(bond.second);
+            }
+        }
+    } else {
+        rebuildGrid();
+        for (Bond& bond : bonds)
+            if (!pieces[bond.first - 1].alive || !pieces[bond.second - 1].alive) bond.intact = false;
+    }
+    std::size_t const firstNew = bonds.size();
 
     // Glue each fragment to what it touches; pairs of fragments are tried
     // once, from the lower id. Face contact needs bounds within 0.035 of
@@ -184,7 +250,35 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         reachOfAll = unite(reachOfAll, reachOf[k]);
         anyFragment = true;
     }
-    if (anyFragment) {
+    if (anyFragment && local) {
+        // The session's fine index holds every piece the grid registered.
+        if (fractureIndex.empty()) {
+            for (std::size_t i = 0; i < initialCount; ++i)
+                if (pieces[i].alive && !isEmpty(registeredCells[i])) fractureIndex.insert(pieces[i].id, pieces[i].bounds());
+        }
+        for (std::uint32_t f : fragments)
+            if (pieces[f - 1].alive && !isEmpty(registeredCells[f - 1])) fractureIndex.insert(f, pieces[f - 1].bounds());
+    }
+    if (anyFragment && local && worldGridWalks(reachOfAll)) {
+        // What the grid query gives, narrowed to bounds meeting a fragment's
+        // reach: the alive pieces registered in the grid whose bounds meet
+        // it; looked up per fragment in fine cells, in the same order.
+        std::vector<std::uint32_t> found;
+        for (std::size_t k = 0; k < fragments.size(); ++k) {
+            std::uint32_t const f = fragments[k];
+            if (!pieces[f - 1].alive) continue;
+            found.clear();
+            fractureIndex.gather(reachOf[k], found);
+            sortIds(found);
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            for (std::uint32_t other : found) {
+                if (other == f || (other > initialCount && other < f)) continue;
+                if (other > pieces.size() || !pieces[other - 1].alive || isEmpty(registeredCells[other - 1])) continue;
+                if (!overlaps(reachOf[k], poseCache.bounds(other - 1, pieces[other - 1]))) continue;
+                addBond(f, other);
+            }
+        }
+    } else if (anyFragment) {
         std::vector<std::uint32_t> near;
         std::vector<Box> nearBounds;
         for (std::uint32_t other : query(reachOfAll)) {
@@ -206,21 +300,45 @@ void Physics::impact(std::uint32_t id, Impact const& blow)
         }
     }
 
-    // Bonds near the blow give way.
-    std::vector<std::uint8_t> marked(pieces.size() + 1, 0);
-    for (std::uint32_t a : affected) marked[a] = 1;
-    for (std::uint32_t f : fragments) marked[f] = 1;
-    for (Bond& bond : bonds) {
-        if (!bond.intact || (!marked[bond.first] && !marked[bond.second])) continue;
+    for (std::size_t b = firstNew; b < bonds.size(); ++b)
+        anchoredOnly = anchoredOnly && anchored(bonds[b].first) && anchored(bonds[b].second);
+
+    // Bonds near the blow give way. Each bond's outcome is its own, so the
+    // order they are taken in, and taking one twice, change nothing.
+    auto loosen = [&](std::uint64_t index) {
+        Bond& bond = bonds[index];
+        if (!bond.intact) return;
+        anchoredOnly = anchoredOnly && anchored(bond.first) && anchored(bond.second);
         double const p = stressAt(blow, length(bond.point - blow.point));
         bond.stress = p;
         if (p > fractureThreshold) {
             bond.intact = false;
             ++bondsBroken;
+            broken.push_back(index);
         }
+    };
+    if (local) {
+        // The intact bonds at a marked piece: those of its adjacency list
+        // (fragments have none yet) and the bonds glued just now.
+        for (std::uint32_t a : affected)
+            for (std::uint64_t b : adjacency[a - 1]) loosen(b);
+        for (std::size_t b = firstNew; b < bonds.size(); ++b) loosen(b);
+    } else {
+        std::vector<std::uint8_t>& marked = markScratch;
+        if (marked.size() < pieces.size() + 1) marked.resize(pieces.size() + 1, 0);
+        for (std::uint32_t a : affected) marked[a] = 1;
+        for (std::uint32_t f : fragments) marked[f] = 1;
+        for (std::size_t b = 0; b < bonds.size(); ++b)
+            if (marked[bonds[b].first] || marked[bonds[b].second]) loosen(b);
+        for (std::uint32_t a : affected) marked[a] = 0;
+        for (std::uint32_t f : fragments) marked[f] = 0;
     }
     topologyDirty = true;
-    refreshTopology();
+    if (local && anchoredOnly && loadPathsSettled && time + 1e-9 < motionDeadline)
+        refreshAnchoredChanges(parents, fragments, broken, firstNew);
+    else
+        refreshTopology();
+    sessionFresh = blastSession;
 
     struct Weighted {
         std::uint32_t id;

@@ -25,6 +25,7 @@ void Physics::applyAssemblyImpulse(int index, Vec3 impulse, Vec3 point, bool wak
     if (!finite(point)) return;
     Assembly& assembly = assemblies[static_cast<std::size_t>(index)];
     if (assembly.asleep && !wake) return;
+    if (sessionFresh) impulsedAssemblies.push_back(static_cast<std::uint32_t>(index));
     if (wake) {
         assembly.asleep = false;
         assembly.restTime = 0.0;

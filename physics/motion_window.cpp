@@ -18,6 +18,7 @@ void Physics::freezeAll()
     }
     frozen = true;
     pendingFreeze = false;
+    sessionFresh = false; // every body changed: the next impact refreshes in full
     lastFreezeTime = motionDeadline; // also for the re-freeze after a pending push
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "physics/cells.h"
 #include "physics/events.h"
 #include "physics/exchange.h"
+#include "physics/fine_index.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
 #include "physics/pose_cache.h"
@@ -69,7 +71,8 @@ public:
     // --- pieces, bonds, counters (world.cpp) ---
 
     // Appends the piece with id = count + 1 and mass from density 1200;
-    // 0 when the world is full.
+    // 0, with nothing changed, when the world is full or the piece fails the
+    // per-piece rule of validate.
     std::uint32_t add(MatterPiece piece);
     // Appends a bond when the two pieces touch face to face. The caller
     // refreshes the topology.
@@ -80,6 +83,8 @@ public:
     std::uint64_t awakeCount() const;
     double totalMass() const;
     bool validate() const;
+    // Whether one piece passes validate's per-piece rule (its id aside).
+    static bool soundPiece(MatterPiece const& piece);
 
     // --- spatial grid and queries (grid.cpp, queries.cpp) ---
 
@@ -91,10 +96,17 @@ public:
     std::vector<std::uint32_t> query(Box box) const;
     TraceHit sweepBody(Polyhedron const& body, Vec3 displacement, double& depth) const;
     TraceHit trace(Vec3 origin, Vec3 direction, double maxDistance) const;
+    // The work of the last grid query (cells and rows of cells visited) and
+    // of the last trace (grid queries made), for tests that bound it.
+    std::uint64_t lastQueryCells() const { return queryCells; }
+    std::uint64_t lastTraceQueries() const { return traceQueries; }
 
     // --- topology (topology.cpp) ---
 
     void refreshTopology();
+    // Pieces and bonds walked by every whole refresh so far, for tests that
+    // bound the work of a burst of fracture.
+    std::uint64_t topologyWork() const { return topologyWalked; }
     void rebuildAdjacency();
     void refreshLoadPaths();
     void rebuildAssemblies();
@@ -102,6 +114,8 @@ public:
     // --- history (compaction.cpp) ---
 
     void compactHistory();
+    // How often compactHistory has renumbered the pieces.
+    std::uint64_t compactions() const { return compactionCount; }
     void reclaimHistoryIfNeeded();
     void connectNew(std::uint32_t first);
     void connectTouching();
@@ -153,6 +167,8 @@ private:
     };
 
     void freezeAll();
+    // Every piece the walk of a ray may meet, in any order and with repeats.
+    void gatherRayCandidates(Vec3 origin, Vec3 direction, double maxDistance, std::vector<std::uint32_t>& out) const;
     // Factors of the integration shared by every assembly of a step.
     struct Drift {
         double e = 1.0; // velocity kept
@@ -184,9 +200,58 @@ private:
     // The world-grid cells each piece is registered in (index id - 1), kept
     // beside the entry's keys; empty for a piece registered nowhere.
     std::vector<CellRange> registeredCells;
+    // Pieces whose cells number more than the grid lists for one piece: they
+    // are in no cell of grid, their cells are kept in registeredCells, and
+    // every grid query tests them by those cells. Ascending ids.
+    std::vector<std::uint32_t> largePieces;
+    // The union of registeredCells, with the number of ranges lying on each
+    // of its faces (x0, x1, y0, y1, z0, z1); recomputed at the end of a
+    // grid rebuild once a face lost its last range (extentStale).
+    CellRange gridExtent;
+    std::array<std::uint64_t, 6> extentEdges{};
+    bool extentStale = false;
+    void forgetRegistrations();
+    void recomputeExtent();
+    void growExtent(CellRange const& r);
+    void shrinkExtent(CellRange const& r);
+    // rebuildGrid's parts: sizing the entries, and one piece's registration.
+    void prepareGrid();
+    void registerPiece(std::size_t index);
+    // rebuildGrid for a world in which only these pieces (ascending ids) can
+    // have changed since the last rebuild.
+    void rebuildGridFor(std::vector<std::uint32_t> const& ids);
+    mutable std::uint64_t queryCells = 0;
+    mutable std::uint64_t traceQueries = 0;
+    std::uint64_t compactionCount = 0;
+    std::uint64_t topologyWalked = 0;
     ContactGrid contactGrid;
     std::vector<Box> boundsScratch;
     PoseCache poseCache; // turned extents and corners of pieces that only translate
+
+    // A blast applies its impacts one after another to a world that nothing
+    // else touches meanwhile. Once an impact of it has refreshed the
+    // topology, every change until the next refresh is the impacts' own, so
+    // the next impact updates grid, bonds and topology for what it changed
+    // alone (blast.cpp, impact.cpp).
+    bool blastSession = false;
+    bool sessionFresh = false; // refreshed within the session, every change since known
+    bool loadPathsSettled = false; // the last refresh's final load pass broke no bond
+    std::vector<std::uint32_t> impulsedAssemblies; // moved by impulses since the last refresh
+    FineIndex fractureIndex; // alive pieces by bounds during a session, for gluing fragments
+    // The refresh after an impact whose changes (split parents, fragments,
+    // bonds broken, bonds from firstNew on) all lie among anchored pieces:
+    // what refreshTopology would give, without walking the world.
+    void refreshAnchoredChanges(std::vector<std::uint32_t> const& parents,
+                                std::vector<std::uint32_t> const& fragments,
+                                std::vector<std::uint64_t> const& broken, std::size_t firstNew);
+    void measureAssembly(std::size_t index);
+
+    // Working lists of one impact, indexed by piece id and kept zeroed (or at
+    // 1e30) between impacts, so an impact costs what it touches.
+    std::vector<double> searchDistance;
+    std::vector<std::uint32_t> rootScratch;
+    std::vector<std::uint32_t> quotaScratch;
+    std::vector<std::uint8_t> markScratch;
 
     // Working lists of the topology passes, kept to save reallocations.
     std::vector<std::int32_t> depthScratch;

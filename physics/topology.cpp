@@ -168,63 +168,76 @@ void Physics::rebuildAssemblies()
             }
         }
 
-        double mass = 0.0;
-        Vec3 weighted;
-        Vec3 momentum;
-        for (std::uint32_t m : members) {
-            MatterPiece& piece = pieces[m - 1];
-            piece.assembly = static_cast<std::int32_t>(built);
-            mass += piece.mass;
-            weighted += piece.center * piece.mass;
-            momentum += piece.velocity * piece.mass;
-        }
-        Vec3 const center = weighted / mass;
-        Vec3 const velocity = momentum / mass;
-
-        Vec3 inertia;
-        Vec3 products;
-        Vec3 angular;
-        double activeSince = 0.0;
-        bool asleep = true;
-        for (std::uint32_t m : members) {
-            MatterPiece const& piece = pieces[m - 1];
-            double const mi = piece.mass;
-            Vec3 const d = piece.center - center;
-            Vec3 const h = piece.halfExtents;
-            double const ox = mi * (h.y * h.y + h.z * h.z) / 3.0;
-            double const oy = mi * (h.x * h.x + h.z * h.z) / 3.0;
-            double const oz = mi * (h.x * h.x + h.y * h.y) / 3.0;
-            inertia.x += mi * (d.y * d.y + d.z * d.z) + ox;
-            inertia.y += mi * (d.x * d.x + d.z * d.z) + oy;
-            inertia.z += mi * (d.x * d.x + d.y * d.y) + oz;
-            products += Vec3{d.x * d.y, d.x * d.z, d.y * d.z} * mi;
-            Vec3 const w = piece.angularVelocity;
-            angular += cross(d, (piece.velocity - velocity) * mi) + Vec3{ox * w.x, oy * w.y, oz * w.z};
-            activeSince = std::max(activeSince, piece.touchedAt);
-            asleep = asleep && piece.asleep;
-        }
-
-        assembly.center = center;
-        assembly.velocity = velocity;
-        assembly.angularVelocity = spinFromMomentum(angular, inertia, products);
-        assembly.inertia = inertia;
-        assembly.mass = mass;
-        assembly.restTime = 0.0;
-        assembly.activeSince = activeSince;
-        assembly.asleep = asleep;
+        measureAssembly(built);
         ++built;
     }
     assemblies.resize(built);
 }
 
+// Mass, centre, motion and inertia of an assembly from its members, which
+// it claims; what every topology refresh computes for it.
+void Physics::measureAssembly(std::size_t index)
+{
+    Assembly& assembly = assemblies[index];
+    std::vector<std::uint32_t> const& members = assembly.members;
+    double mass = 0.0;
+    Vec3 weighted;
+    Vec3 momentum;
+    for (std::uint32_t m : members) {
+        MatterPiece& piece = pieces[m - 1];
+        piece.assembly = static_cast<std::int32_t>(index);
+        mass += piece.mass;
+        weighted += piece.center * piece.mass;
+        momentum += piece.velocity * piece.mass;
+    }
+    Vec3 const center = weighted / mass;
+    Vec3 const velocity = momentum / mass;
+
+    Vec3 inertia;
+    Vec3 products;
+    Vec3 angular;
+    double activeSince = 0.0;
+    bool asleep = true;
+    for (std::uint32_t m : members) {
+        MatterPiece const& piece = pieces[m - 1];
+        double const mi = piece.mass;
+        Vec3 const d = piece.center - center;
+        Vec3 const h = piece.halfExtents;
+        double const ox = mi * (h.y * h.y + h.z * h.z) / 3.0;
+        double const oy = mi * (h.x * h.x + h.z * h.z) / 3.0;
+        double const oz = mi * (h.x * h.x + h.y * h.y) / 3.0;
+        inertia.x += mi * (d.y * d.y + d.z * d.z) + ox;
+        inertia.y += mi * (d.x * d.x + d.z * d.z) + oy;
+        inertia.z += mi * (d.x * d.x + d.y * d.y) + oz;
+        products += Vec3{d.x * d.y, d.x * d.z, d.y * d.z} * mi;
+        Vec3 const w = piece.angularVelocity;
+        angular += cross(d, (piece.velocity - velocity) * mi) + Vec3{ox * w.x, oy * w.y, oz * w.z};
+        activeSince = std::max(activeSince, piece.touchedAt);
+        asleep = asleep && piece.asleep;
+    }
+
+    assembly.center = center;
+    assembly.velocity = velocity;
+    assembly.angularVelocity = spinFromMomentum(angular, inertia, products);
+    assembly.inertia = inertia;
+    assembly.mass = mass;
+    assembly.restTime = 0.0;
+    assembly.activeSince = activeSince;
+    assembly.asleep = asleep;
+}
+
 void Physics::refreshTopology()
 {
+    topologyWalked += pieces.size() + bonds.size();
     for (int iteration = 0; iteration < maxLoadIterations; ++iteration) {
         topologyDirty = false;
         rebuildAdjacency();
         refreshLoadPaths();
         if (!topologyDirty) break;
     }
+    // Bonds still breaking in the last pass leave work for the next refresh.
+    loadPathsSettled = !topologyDirty;
+    impulsedAssemblies.clear();
     rebuildAdjacency();
     rebuildAssemblies();
 
@@ -233,6 +246,54 @@ void Physics::refreshTopology()
         freezeAll();
 
     rebuildGrid();
+    topologyDirty = false;
+}
+
+// Why this equals refreshTopology here: the world was current after the
+// last refresh (whose load pass settled), and since then only impulses
+// changed bodies and only this impact changed pieces and bonds, all of them
+// anchored. Anchored pieces are the roots of every load path and carry no
+// stress of their own, and a bond between two of them neither reaches a
+// piece nor carries load; so depths, search order, loads and stresses of
+// every free or supported piece come out as they were, no bond breaks, and
+// no assembly gains or loses a member. What remains is the adjacency of the
+// changed bonds, the broken pairs, the support flags of the pieces that died
+// or appeared, and the assemblies that impulses moved.
+void Physics::refreshAnchoredChanges(std::vector<std::uint32_t> const& parents,
+                                     std::vector<std::uint32_t> const& fragments,
+                                     std::vector<std::uint64_t> const& broken, std::size_t firstNew)
+{
+    adjacency.resize(pieces.size());
+    for (std::uint64_t b : broken) {
+        Bond const& bond = bonds[b];
+        for (std::uint32_t end : {bond.first, bond.second}) std::erase(adjacency[end - 1], b);
+        if (pieces[bond.first - 1].alive && pieces[bond.second - 1].alive)
+            brokenPairs.insert(pairKey(bond.first, bond.second));
+    }
+    for (std::size_t b = firstNew; b < bonds.size(); ++b) {
+        Bond const& bond = bonds[b];
+        if (!bond.intact) continue; // broken at once: already in broken
+        adjacency[bond.first - 1].push_back(b);
+        adjacency[bond.second - 1].push_back(b);
+    }
+    for (std::uint32_t p : parents) {
+        MatterPiece& piece = pieces[p - 1];
+        if (piece.alive || !piece.supported) continue;
+        piece.supported = false;
+        piece.asleep = false;
+        piece.touchedAt = time;
+    }
+    for (std::uint32_t f : fragments) {
+        MatterPiece& piece = pieces[f - 1];
+        piece.supported = piece.alive;
+        piece.assembly = -1;
+    }
+    std::sort(impulsedAssemblies.begin(), impulsedAssemblies.end());
+    impulsedAssemblies.erase(std::unique(impulsedAssemblies.begin(), impulsedAssemblies.end()), impulsedAssemblies.end());
+    for (std::uint32_t a : impulsedAssemblies)
+        if (a < assemblies.size()) measureAssembly(a);
+    impulsedAssemblies.clear();
+    frozen = false;
     topologyDirty = false;
 }
 

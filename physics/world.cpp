@@ -16,6 +16,10 @@ bool finite(double v) { return std::isfinite(v); }
 std::uint32_t Physics::add(MatterPiece piece)
 {
     if (pieces.size() > listLimit) return 0;
+    // A piece the world could not hold whole (no mass, no finite place, no
+    // rotation, more cells than memory) is refused rather than poisoning the
+    // step.
+    if (!soundPiece(piece)) return 0;
     piece.id = static_cast<std::uint32_t>(pieces.size() + 1);
     Vec3 const h = piece.halfExtents;
     piece.mass = 8.0 * h.x * h.y * h.z * 1200.0;
@@ -46,6 +50,7 @@ void Physics::clear()
     sounds.clear();
     grid.clear();
     gridEntries.clear();
+    forgetRegistrations();
     adjacency.clear();
     gravity = {0.0, -9.80665, 0.0};
     time = 0.0;
@@ -94,23 +99,27 @@ double Physics::totalMass() const
     return sum;
 }
 
+bool Physics::soundPiece(MatterPiece const& p)
+{
+    double const c = length(p.center);
+    if (!finite(c) || c > 1e12) return false;
+    if (!finite(length(p.velocity)) || !finite(length(p.angularVelocity))) return false;
+    Quaternion const q = p.orientation;
+    double const n = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    if (!finite(n) || std::fabs(n - 1.0) > 0.01) return false;
+    Vec3 const h = p.halfExtents;
+    // Written so that NaN extents fail too.
+    if (!(h.x >= 0.001 && h.y >= 0.001 && h.z >= 0.001)) return false;
+    double const hl = length(h);
+    return finite(hl) && hl <= 1000.0;
+}
+
 bool Physics::validate() const
 {
     if (pieces.size() > 4294967294u || bonds.size() > 4294967294u) return false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        MatterPiece const& p = pieces[i];
-        if (p.id != i + 1) return false;
-        double const c = length(p.center);
-        if (!finite(c) || c > 1e12) return false;
-        if (!finite(length(p.velocity)) || !finite(length(p.angularVelocity))) return false;
-        Quaternion const q = p.orientation;
-        double const n = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
-        if (!finite(n) || std::fabs(n - 1.0) > 0.01) return false;
-        Vec3 const h = p.halfExtents;
-        // Written so that NaN extents fail too.
-        if (!(h.x >= 0.001 && h.y >= 0.001 && h.z >= 0.001)) return false;
-        double const hl = length(h);
-        if (!finite(hl) || hl > 1000.0) return false;
+        if (pieces[i].id != i + 1) return false;
+        if (!soundPiece(pieces[i])) return false;
     }
     for (Bond const& b : bonds) {
         if (b.first == 0 || b.second == 0 || b.first > pieces.size() || b.second > pieces.size() ||

@@ -57,30 +57,15 @@ void ContainerTick(benchmark::State& state, bool withPhysics)
 {
     testing::ContainerScene scene = filledScene(static_cast<std::uint64_t>(state.range(0)));
     for (auto _ : state) {
-        // The laboratory's tick around the ecology, timed only from the
-        // ecology's update on.
-        scene.angle = std::remainder(scene.angle + scene.spin().y * scene.tickLength, 2.0 * std::numbers::pi);
-        scene.updateBox();
-        scene.confine();
-        if (scene.ticks % 120 == 0)
-            scene.rain();
+        scene.beforeUpdate();
         auto const start = Clock::now();
-        scene.ecology.update(scene.physics, earth(), scene.avatar, scene.physics.gravity, scene.tickLength, 0.0);
-        if (withPhysics) {
-            scene.physics.step(scene.tickLength);
-            scene.ecology.receiveContacts(scene.physics);
-        }
+        scene.update();
+        if (withPhysics)
+            scene.physicsAndContacts();
         auto const end = Clock::now();
-        if (!withPhysics) {
-            scene.physics.step(scene.tickLength);
-            scene.ecology.receiveContacts(scene.physics);
-        }
-        scene.confine();
-        if (scene.ticks % 600 == 599) {
-            std::erase_if(scene.ecology.bonds, [](BioBond const& b) { return b.toMatter; });
-            scene.physics.compactHistory();
-        }
-        ++scene.ticks;
+        if (!withPhysics)
+            scene.physicsAndContacts();
+        scene.afterStep();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["organisms"] = static_cast<double>(liveCount(scene.ecology));

@@ -135,4 +135,28 @@ void queryUnitBox(benchmark::State& state)
 }
 BENCHMARK(queryUnitBox)->Args({0, 1000})->Args({0, 4000})->Args({1, 1000})->Unit(benchmark::kMicrosecond);
 
+// Adds a 1000 m anchored slab to an empty world and registers it in the
+// grid. Argument: 0 the slab lies flat, 1 it is turned 30° about x and 45°
+// about the vertical, so that its bounds span about 1400 × 500 × 1400 m.
+void addLargeSlab(benchmark::State& state)
+{
+    MatterPiece slab = block({0, -30, 0}, {500, 0.5, 500}, true);
+    if (state.range(0) == 1) {
+        double const a = std::numbers::pi / 12; // half of 30°
+        double const b = std::numbers::pi / 8;  // half of 45°
+        slab.orientation = Quaternion{std::cos(b), 0, std::sin(b), 0} * Quaternion{std::cos(a), std::sin(a), 0, 0};
+    }
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        Physics world;
+        world.add(slab);
+        world.rebuildGrid();
+        entries = 0;
+        for (auto const& [key, ids] : world.grid) entries += ids.size();
+        benchmark::DoNotOptimize(entries);
+    }
+    state.counters["gridEntries"] = static_cast<double>(entries);
+}
+BENCHMARK(addLargeSlab)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -178,7 +178,8 @@ struct ContainerScene {
         }
     }
 
-    void tick()
+    // The laboratory's tick up to the ecology's update ...
+    void beforeUpdate()
     {
         if (inert) {
             ecology.thrustScale = 0.0;
@@ -192,17 +193,38 @@ struct ContainerScene {
         physics.setGravity({0.0, -9.80665, 0.0});
         if (ticks % 120 == 0)
             rain();
-        ecology.update(physics, *model, avatar, physics.gravity, tickLength, 0.0);
-        if (physicsStep) {
-            physics.step(tickLength);
-            ecology.receiveContacts(physics);
-        }
+    }
+
+    void update() { ecology.update(physics, *model, avatar, physics.gravity, tickLength, 0.0); }
+
+    void physicsAndContacts()
+    {
+        physics.step(tickLength);
+        ecology.receiveContacts(physics);
+    }
+
+    // ... and after the world's step: confinement and the periodic clean-up.
+    void afterStep()
+    {
         confine();
         if (physicsStep && ticks % 600 == 599) {
+            if (physics.pieces.size() > 1024)
+                for (MatterPiece& piece : physics.pieces)
+                    if (!piece.anchored)
+                        piece.alive = false;
             std::erase_if(ecology.bonds, [](BioBond const& b) { return b.toMatter; });
             physics.compactHistory();
         }
         ++ticks;
+    }
+
+    void tick()
+    {
+        beforeUpdate();
+        update();
+        if (physicsStep)
+            physicsAndContacts();
+        afterStep();
     }
 };
 

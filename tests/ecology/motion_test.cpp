@@ -109,31 +109,67 @@ TEST(MotionStep, MirrorsPlacedLiveOrganismsAsColliders)
     EXPECT_EQ(physics.colliders[1].organism, 3u);
 }
 
-// The container scene without the world's step, bonds, thrust or feeding:
-// the motion step alone decides every bit of it.
-TEST(MotionStep, ContainerSceneReplaysItsRecordedDigest)
+} // namespace
+
+// Switches the motion step to its literal scans: every organism and every
+// listed piece tested, no grid, no remembered candidates, no shortcuts.
+struct MotionProbe {
+    static void scanLiterally(Ecology& ecology) { ecology.literalScans = true; }
+};
+
+namespace {
+
+// The container scene without the world's step: the ecology alone decides
+// every bit of it. The fast paths must replay the literal scans bit for bit,
+// tick by tick, and both the recorded digest. (A deliberate change of the
+// ecology's behaviour moves the digest: record the literal run's anew.)
+TEST(MotionStep, FastPathsReplayTheLiteralScansAndTheRecordedDigest)
 {
-    testing::ContainerScene scene(earth(), 288, true);
-    scene.physicsStep = false;
-    scene.batch = 30;
-    for (int t = 0; t < 600; ++t)
-        scene.tick();
+    testing::ContainerScene literal(earth(), 288, true);
+    testing::ContainerScene fast(earth(), 288, true);
+    MotionProbe::scanLiterally(literal.ecology);
+    for (testing::ContainerScene* scene : {&literal, &fast}) {
+        scene->physicsStep = false;
+        scene->batch = 40;
+    }
+    for (int t = 0; t < 360; ++t) {
+        literal.tick();
+        fast.tick();
+        ASSERT_EQ(testing::motionDigest(fast.ecology), testing::motionDigest(literal.ecology)) << t;
+    }
     std::size_t live = 0;
-    for (Organism const& o : scene.ecology.organisms)
+    for (Organism const& o : fast.ecology.organisms)
         live += o.alive ? 1 : 0;
-    EXPECT_GT(live, 200u);
-    EXPECT_EQ(testing::motionDigest(scene.ecology), 2539743357410731566u);
+    EXPECT_GT(live, 180u);
+    EXPECT_EQ(testing::motionDigest(literal.ecology), 5153698973464254971u);
 }
 
 TEST(MotionStep, EqualInputsStayBitIdentical)
 {
+    // The whole tick with the world's step, feeding and bones; some blocks
+    // starve early so that bones join the world while organisms move.
     testing::ContainerScene a(earth());
     testing::ContainerScene b(earth());
+    testing::ContainerScene literal(earth());
+    MotionProbe::scanLiterally(literal.ecology);
+    for (testing::ContainerScene* scene : {&a, &b, &literal})
+        scene->batch = 30;
+    std::uint64_t bonesBefore = 0;
     for (int t = 0; t < 300; ++t) {
-        a.tick();
-        b.tick();
+        for (testing::ContainerScene* scene : {&a, &b, &literal}) {
+            scene->tick();
+            if (t == 1)
+                for (Organism& o : scene->ecology.organisms)
+                    if (o.kind == LifeKind::Block && o.id % 3 == 0)
+                        o.energy = 1e-6;
+        }
         ASSERT_EQ(testing::motionDigest(a.ecology), testing::motionDigest(b.ecology)) << t;
+        ASSERT_EQ(testing::motionDigest(a.ecology), testing::motionDigest(literal.ecology)) << t;
+        if (t == 1)
+            bonesBefore = a.ecology.bonesMade;
     }
+    EXPECT_GT(a.ecology.bonesMade, bonesBefore);
+    EXPECT_EQ(a.physics.pieces.size(), literal.physics.pieces.size());
 }
 
 } // namespace

@@ -52,6 +52,18 @@ TEST(PhysicsCompaction, RenumbersSurvivorsAndTheirPairs)
     EXPECT_TRUE(world.validate());
 }
 
+TEST(PhysicsCompaction, CountsEveryRenumbering)
+{
+    Physics world;
+    world.add(block({0, 0, 0}));
+    world.reclaimHistoryIfNeeded(); // nothing piled up: no compaction
+    EXPECT_EQ(world.compactions(), 0u);
+    world.compactHistory();
+    world.compactHistory();
+    world.clear();
+    EXPECT_EQ(world.compactions(), 2u);
+}
+
 TEST(PhysicsCompaction, WallsKeepTheirIdsWhileLaterPiecesGo)
 {
     Physics world;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,7 +101,8 @@ TEST(PhysicsGrid, NonFiniteCoordinatesStayOffTheGrid)
 
     world.pieces[0].center = {nan, 0, 0};
     world.pieces[1].center = {50, inf, 0};
-    world.add(block({1e300, 0, 0}));
+    world.add(block({0, 0, 0}));
+    world.pieces[2].center = {1e300, 0, 0}; // add refuses such a piece; written directly
     world.rebuildGrid();
     EXPECT_TRUE(world.grid.empty()); // both left their old cells, nobody entered new ones
     for (Physics::GridEntry const& entry : world.gridEntries) EXPECT_TRUE(entry.cells.empty());
@@ -114,6 +116,87 @@ TEST(PhysicsGrid, NonFiniteCoordinatesStayOffTheGrid)
     EXPECT_EQ(world.query({{-inf, -inf, -inf}, {inf, inf, inf}}), (Ids{1, 2, 3}));
     EXPECT_TRUE(world.query({{nan, 0, 0}, {1, 1, 1}}).empty());
     EXPECT_EQ(world.query(around({1e300, 0, 0}, 1)), Ids{3});
+}
+
+std::size_t gridEntryCount(Physics const& world)
+{
+    std::size_t registered = 0;
+    for (auto const& [key, ids] : world.grid) registered += ids.size();
+    return registered;
+}
+
+TEST(PhysicsGrid, InvertedBoxesMeetNothingAtOnce)
+{
+    Physics world;
+    world.add(block({0, 0, 50}, {400, 400, 400})); // spans every box below
+    world.add(block({0, 0, 50}));
+    world.rebuildGrid();
+    // Ordered so that a walk over the inverted axis fails before the last
+    // case, which would not return from it.
+    Box const cases[] = {
+        {{-1e6, 0, 100}, {1e6, 0, 0}},         // one inverted axis: 62 500 empty rows
+        {{10, 0, 0}, {-10, 0, 100}},           // inverted outermost
+        {{300, 300, 0}, {-300, -300, 100}},    // two inverted: a large estimate, the scan
+        {{1, -1, -1}, {1 - 1e-9, 1, 1}},
+        {{-1e12, 0, 100}, {1e12, 0, 0}},
+    };
+    for (Box const& box : cases) {
+        ASSERT_TRUE(world.query(box).empty()) << box.min.x << " " << box.max.x;
+        ASSERT_EQ(world.lastQueryCells(), 0u) << box.min.x << " " << box.max.x;
+    }
+    // A flat box (min equal to max) is not inverted.
+    EXPECT_EQ(world.query({{0, 0, 50}, {0, 0, 50}}), (Ids{1, 2}));
+    EXPECT_GT(world.lastQueryCells(), 0u);
+}
+
+// A valid piece may span a kilometre: the grid lists it in no more than a
+// bounded number of cells, yet every query, sweep, ray and contact finds it.
+TEST(PhysicsGrid, LargePiecesAreKeptOffTheCellsAndStillFound)
+{
+    double const a = std::numbers::pi / 8; // a 45° turn about x
+    Physics world;
+    world.add(block({-100, 0, 0}));                        // 1: small, before the large one
+    MatterPiece slab = block({0, -0.5, 0}, {500, 0.5, 500}, true);
+    world.add(slab);                                       // 2: 1000 m slab, about a thousand cells
+    MatterPiece cube = block({3000, 0, 0}, {577, 577, 577});
+    cube.orientation = {std::cos(a), std::sin(a), 0, 0};
+    world.add(cube);                                       // 3: turned 1154 m cube, about 100 000 cells
+    world.add(block({100, 0.5, 100}));                     // 4: resting on the slab
+    world.refreshTopology();
+    EXPECT_LE(gridEntryCount(world), 4u * 512u);
+    EXPECT_EQ(world.gridEntries[1].cells.size(), 0u);
+    EXPECT_EQ(world.gridEntries[2].cells.size(), 0u);
+
+    // Found by the cells they cover, in id order among the others.
+    EXPECT_EQ(world.query(around({-100, 0, 0}, 1)), (Ids{1, 2}));
+    EXPECT_EQ(world.query(around({100, 0.5, 100}, 0.1)), (Ids{2, 4}));
+    EXPECT_EQ(world.query(around({3000, 700, 0}, 1)), Ids{3});
+    EXPECT_EQ(world.query(around({0, 900, 0}, 1)), Ids{});
+    EXPECT_EQ(world.query(around({3000, 900, 0}, 1)), Ids{});
+
+    TraceHit const down = world.trace({200, 10, 200}, {0, -1, 0}, 100);
+    EXPECT_TRUE(down.hit);
+    EXPECT_EQ(down.piece, 1);
+    EXPECT_DOUBLE_EQ(down.distance, 10.0);
+    double depth = 0;
+    TraceHit const swept = world.sweepBody(block({1500, 0, 0}), {2000, 0, 0}, depth);
+    EXPECT_TRUE(swept.hit);
+    EXPECT_EQ(swept.piece, 2);
+
+    // A cube dropped on the slab lands on it and settles.
+    world.add(block({-200, 3, -200}));
+    for (int i = 0; i < 240; ++i) world.step(1.0 / 60.0);
+    EXPECT_NEAR(world.pieces[4].center.y, 0.5, 0.01);
+    EXPECT_TRUE(world.pieces[4].asleep || world.pieces[4].supported);
+
+    // Shrunk, it is listed in cells again; dead, it is gone from both.
+    world.pieces[1].halfExtents = {5, 0.5, 5};
+    world.rebuildGrid();
+    EXPECT_GT(world.gridEntries[1].cells.size(), 0u);
+    EXPECT_EQ(world.query(around({0, -0.5, 0}, 1)), (Ids{2}));
+    world.pieces[2].alive = false;
+    world.rebuildGrid();
+    EXPECT_EQ(world.query(around({3000, 700, 0}, 1)), Ids{});
 }
 
 // The grid must never lose a piece: after each rebuild every brute-force

@@ -39,6 +39,52 @@ TEST(PhysicsAdd, NumbersPiecesAndOverwritesMass)
     }
 }
 
+TEST(PhysicsAdd, RefusesPiecesThatFailValidate)
+{
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const s = std::sqrt(0.5);
+    struct Case {
+        char const* name;
+        Vec3 center;
+        Vec3 half;
+        Quaternion orientation;
+        Vec3 velocity;
+        Vec3 spin;
+        bool accepted;
+    } const cases[] = {
+        {"sound", {1, 2, 3}, {0.5, 0.5, 0.5}, {}, {1, 0, 0}, {0, 1, 0}, true},
+        {"flat: no mass", {}, {1, 1, 0}, {}, {}, {}, false},
+        {"thinnest accepted", {}, {0.001, 1, 1}, {}, {}, {}, true},
+        {"cube of 1e4", {}, {1e4, 1e4, 1e4}, {}, {}, {}, false},
+        {"turned 1e6 slab", {}, {0.5, 0.5, 1e6}, {s, s, 0, 0}, {}, {}, false},
+        {"largest accepted", {}, {577, 577, 577}, {s, s, 0, 0}, {}, {}, true},
+        {"orientation far from unit", {}, {0.5, 0.5, 0.5}, {-1e12, 0, 0, 0}, {}, {}, false},
+        {"orientation nearly unit", {}, {0.5, 0.5, 0.5}, {1.004, 0, 0, 0}, {}, {}, true},
+        {"centre too far", {2e12, 0, 0}, {0.5, 0.5, 0.5}, {}, {}, {}, false},
+        {"centre not a number", {nan, 0, 0}, {0.5, 0.5, 0.5}, {}, {}, {}, false},
+        {"infinite velocity", {}, {0.5, 0.5, 0.5}, {}, {inf, 0, 0}, {}, false},
+        {"undefined spin", {}, {0.5, 0.5, 0.5}, {}, {}, {0, nan, 0}, false},
+        {"negative half extent", {}, {-0.5, 0.5, 0.5}, {}, {}, {}, false},
+    };
+    for (Case const& c : cases) {
+        Physics world;
+        world.add(block({0, -5, 0}, {5, 0.5, 5}, true));
+        world.refreshTopology();
+        MatterPiece piece = block(c.center, c.half);
+        piece.orientation = c.orientation;
+        piece.velocity = c.velocity;
+        piece.angularVelocity = c.spin;
+        EXPECT_EQ(world.add(piece), c.accepted ? 2u : 0u) << c.name;
+        EXPECT_EQ(world.pieces.size(), c.accepted ? 2u : 1u) << c.name;
+        EXPECT_EQ(world.topologyDirty, c.accepted) << c.name;
+        // What was accepted passes validate, and a step keeps it finite.
+        EXPECT_TRUE(world.validate()) << c.name;
+        world.step(1.0 / 60.0);
+        for (MatterPiece const& p : world.pieces) EXPECT_TRUE(std::isfinite(length(p.center))) << c.name;
+    }
+}
+
 TEST(PhysicsAddBond, FormsBondsOnlyBetweenTouchingFaces)
 {
     Physics world;
