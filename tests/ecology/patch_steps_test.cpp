@@ -194,6 +194,11 @@ TEST(UnloadPatches, FullListStillRestoresEveryBond)
     EXPECT_TRUE(ecology.bonds[2].active);
     EXPECT_TRUE(ecology.bonds[3].active);
     EXPECT_TRUE(ecology.archives.empty());
+
+    // The next block forces let go of the bonds whose ends stayed away.
+    ecology.blockForces(physics, faraway, 1.0 / 60.0);
+    for (BioBond const& bond : ecology.bonds)
+        EXPECT_FALSE(bond.active) << bond.first << '-' << bond.second;
 }
 
 TEST(EvictArchives, OldestArchiveGoesBeyond160)
