@@ -17,6 +17,7 @@ struct Face {
     vesk::Vec3 color;       // channels nominally 0..1, shade applied
     double depth = 0.0;     // mean camera-space z of the corners: the sort key
     bool highlight = false; // outlined with the 2-pixel selection pen
+    std::uint32_t order = 0; // position in collection order: breaks depth ties
 };
 
 } // namespace ombrel
