@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/controls.h"
+#include "app/control_table.h"
+#include "app/pages.h"
+#include "app/parameter_form.h"
 #include "app/platform/application.h"
 #include "app/platform/clock.h"
 #include "app/platform/controls.h"

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/controls.h"
 #include "app/platform/clock.h"
 #include "app/platform/controls.h"
 #include "app/platform/keys.h"
 #include "app/platform/window.h"
 #include "app/smoke.h"
+#include "app/species_list.h"
 #include "app/state.h"
 #include "app/wide.h"
 #include "lab/lab.h"

@@ -97,6 +97,9 @@ QWidget* makeWidget(ControlKind kind, QString const& caption, int id, QWidget* p
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Rows are one line of text each: the view need not measure every
+        // row of a long list whenever it is rebuilt.
+        list->setUniformItemSizes(true);
         // The layer's own changes block the list's signals, so this runs
         // for the user's choice only.
         // After the selection has moved, so the handler reads the new row.
