@@ -1,4 +1,5 @@
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -55,14 +56,13 @@ struct Frame {
     Vec3 omega; // rad/s
 };
 
-// Pushes one box back inside along the container axes and takes away the
-// outward part of its velocity relative to the turning walls. False when the
-// box cannot fit: it spans more than the container along an axis, or a
-// corner is not finite (the extremes would otherwise stay at their
-// starting values or turn the centre into NaN, and the box would live on).
-bool correct(Polyhedron const& box, Frame const& frame, Vec3& p, Vec3& v)
+// The push along the container axes that brings one box back inside, from
+// its corners. False when the box cannot fit: it spans more than the
+// container along an axis, or a corner is not finite (the extremes would
+// otherwise stay at their starting values or turn the centre into NaN, and
+// the box would live on).
+bool pushBack(Polyhedron const& box, Quaternion const& inverse, Vec3& d)
 {
-    Quaternion const inverse = frame.q.conjugate();
     Vec3 least{1e300, 1e300, 1e300};
     Vec3 greatest{-1e300, -1e300, -1e300};
     for (Vec3 const& corner : box.vertices()) {
@@ -77,7 +77,6 @@ bool correct(Polyhedron const& box, Frame const& frame, Vec3& p, Vec3& v)
                 at(greatest, k) = c;
         }
     }
-    Vec3 d;
     for (int k = 0; k < 3; ++k) {
         double const lo = at(least, k);
         double const hi = at(greatest, k);
@@ -88,6 +87,79 @@ bool correct(Polyhedron const& box, Frame const& frame, Vec3& p, Vec3& v)
         else if (hi > containerHalf)
             at(d, k) = containerHalf - hi;
     }
+    return true;
+}
+
+// Quaternions this close to unit length rotate with the matrix bound below.
+constexpr double unitSlack = 1e-12;
+// Added to every entry of the turning matrix: covers the lengths' departure
+// from 1 and the rounding of the product and the matrix.
+constexpr double entrySlack = 1e-10;
+// Relative margin covering the rounding of the corners themselves.
+constexpr double reachMargin = 1e-9;
+
+bool nearUnit(Quaternion const& q)
+{
+    double const n = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    return std::abs(n - 1.0) <= unitSlack; // false for NaN
+}
+
+// True when every corner of the box lies strictly inside the container,
+// with room for rounding, so that the corner pass would find nothing to
+// correct. Conservative: false whenever in doubt (NaN and infinities
+// included), and the corners are then computed one by one.
+bool plainlyInside(Polyhedron const& box, Quaternion const& inverse)
+{
+    Quaternion const& o = box.orientation;
+    if (!nearUnit(inverse) || !nearUnit(o))
+        return false;
+    // The corners' turn in the container frame: rotate by o, then by inverse.
+    Quaternion const t{
+        inverse.w * o.w - inverse.x * o.x - inverse.y * o.y - inverse.z * o.z,
+        inverse.w * o.x + inverse.x * o.w + inverse.y * o.z - inverse.z * o.y,
+        inverse.w * o.y - inverse.x * o.z + inverse.y * o.w + inverse.z * o.x,
+        inverse.w * o.z + inverse.x * o.y - inverse.y * o.x + inverse.z * o.w,
+    };
+    double const xx = t.x * t.x, yy = t.y * t.y, zz = t.z * t.z;
+    double const xy = t.x * t.y, xz = t.x * t.z, yz = t.y * t.z;
+    double const wx = t.w * t.x, wy = t.w * t.y, wz = t.w * t.z;
+    double const m[3][3] = {
+        {1.0 - 2.0 * (yy + zz), 2.0 * (xy - wz), 2.0 * (xz + wy)},
+        {2.0 * (xy + wz), 1.0 - 2.0 * (xx + zz), 2.0 * (yz - wx)},
+        {2.0 * (xz - wy), 2.0 * (yz + wx), 1.0 - 2.0 * (xx + yy)},
+    };
+    Vec3 const h{std::abs(box.halfExtents.x), std::abs(box.halfExtents.y), std::abs(box.halfExtents.z)};
+    Vec3 const offset = box.center - containerCenter;
+    Vec3 const middle = inverse.rotate(offset);
+    double const size = 1.0 + std::abs(offset.x) + std::abs(offset.y) + std::abs(offset.z) + h.x + h.y + h.z;
+    double const margin = reachMargin * size;
+    for (int k = 0; k < 3; ++k) {
+        double const reach = (std::abs(m[k][0]) + entrySlack) * h.x + (std::abs(m[k][1]) + entrySlack) * h.y +
+                             (std::abs(m[k][2]) + entrySlack) * h.z;
+        Vec3 mid = middle;
+        if (!(std::abs(at(mid, k)) + reach + margin < containerHalf))
+            return false;
+    }
+    return true;
+}
+
+// Pushes one box back inside along the container axes and takes away the
+// outward part of its velocity relative to the turning walls. False when the
+// box cannot fit.
+bool correct(Polyhedron const& box, Frame const& frame, Vec3& p, Vec3& v)
+{
+    Quaternion const inverse = frame.q.conjugate();
+    Vec3 d;
+    // Most bodies are clear of the walls: nothing to push, and the corner
+    // pass below would only confirm it.
+    if (!plainlyInside(box, inverse) && !pushBack(box, inverse, d))
+        return false;
+#ifndef NDEBUG
+    {
+        Vec3 checked;
+        assert(pushBack(box, inverse, checked) && checked.x == d.x && checked.y == d.y && checked.z == d.z);
+    }
+#endif
     p = p + frame.q.rotate(d);
     Vec3 const w = cross(frame.omega, p - containerCenter);
     Vec3 u = inverse.rotate(v - w);
