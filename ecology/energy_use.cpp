@@ -104,11 +104,10 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
     Box const mouthBounds = grown(mouth.bounds(), boundsGap);
     bool const mouthFinite = finiteBounds(mouthBounds);
 
-    auto const tryPrey = [&](std::uint64_t k, bool quick) {
+    // Bounds that miss the mouth cannot meet it: the caller refuses those
+    // first, the cheapest refusal.
+    auto const tryPrey = [&](std::uint64_t k) {
         if (k == index)
-            return;
-        // Bounds that miss the mouth cannot meet it: the cheapest refusal first.
-        if (quick && mouthFinite && finiteBounds(work.bounds[k]) && !overlaps(mouthBounds, work.bounds[k]))
             return;
         Organism& prey = organisms[k];
         if (!prey.alive || prey.needsPlacement || prey.bone ||
@@ -135,12 +134,17 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
 
     if (literalPasses) {
         for (std::uint64_t k = 0; k < organisms.size(); ++k)
-            tryPrey(k, false);
+            tryPrey(k);
         return;
     }
     work.grid.candidates(grown(work.bounds[index], mouthMargin), work.candidates);
-    for (std::uint32_t k : work.candidates)
-        tryPrey(k, true);
+    // Most candidates miss the mouth's bounds: refused here, without a call.
+    for (std::uint32_t k : work.candidates) {
+        Box const& bounds = work.bounds[k];
+        if (mouthFinite && finiteBounds(bounds) && !overlaps(mouthBounds, bounds))
+            continue;
+        tryPrey(k);
+    }
 }
 
 } // namespace vesk
