@@ -127,13 +127,19 @@ std::vector<std::uint32_t> const& PieceCandidates::find(Physics const& physics, 
 TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,
                      PieceCandidates* memo)
 {
+    return sweepPieces(physics, PreparedSweep(body, displacement), ClearOf(body, displacement), depth, memo);
+}
+
+TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
+                     PieceCandidates* memo)
+{
+    Polyhedron const& body = sweep.moving;
+    Vec3 const displacement = sweep.displacement;
     TraceHit result;
     result.distance = 1.0;
     depth = 0.0;
-    PreparedSweep const sweep(body, displacement);
     Vec3 const pad{0.001, 0.001, 0.001};
     Box const swept{sweep.swept.min - pad, sweep.swept.max + pad};
-    ClearOf const clear(body, displacement);
     std::vector<std::uint32_t> fresh;
     if (!memo)
         fresh = physics.query(swept);

@@ -97,7 +97,8 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
 
         BestHit best;
         double pieceDepth = 0.0;
-        TraceHit const piece = sweepWorld(physics, box, d, pieceDepth);
+        ClearOf const clear(box, d, !literalScans);
+        TraceHit const piece = sweepWorld(physics, sweep, clear, pieceDepth);
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
                           static_cast<std::size_t>(piece.piece));
@@ -113,7 +114,6 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
-        ClearOf const clear(box, d, !literalScans);
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
