@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,15 @@ namespace {
 constexpr std::uint64_t minute = 60 * 60; // ticks
 constexpr std::uint64_t runLength = 30 * minute;
 constexpr std::uint64_t reportEvery = 3 * minute;
+
+// Processor time of this thread: on a shared machine it shows the trend of
+// the tick's cost far more steadily than the wall clock.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Census {
     std::size_t organisms = 0;
@@ -92,18 +102,23 @@ void BM_LongRun(benchmark::State& state)
     Census last;
     for (auto _ : state) {
         ombrel::Lab lab;
-        std::printf("%6s %9s %6s %6s %5s %7s %10s %8s %6s %10s %7s %8s %7s\n", "minute", "organisms", "live",
+        std::printf("%6s %9s %6s %6s %5s %7s %10s %8s %6s %10s %7s %8s %7s %9s\n", "minute", "organisms", "live",
                     "blocks", "trees", "species", "maxEnergy", "maxSize", "copies", "pieces", "bonds", "bioBonds",
-                    "toMatter");
+                    "toMatter", "msPerTick");
+        double since = threadSeconds();
         while (lab.steps < runLength) {
             lab.step();
             if (lab.steps % reportEvery == 0) {
+                double const now = threadSeconds();
+                // Mean processor time per tick over the last three minutes.
+                double const perTick = (now - since) * 1e3 / static_cast<double>(reportEvery);
+                since = now;
                 Census const c = census(lab);
-                std::printf("%6llu %9zu %6zu %6zu %5zu %7zu %10.4g %8zu %6llu %4zu/%-5zu %7zu %8zu %7zu\n",
+                std::printf("%6llu %9zu %6zu %6zu %5zu %7zu %10.4g %8zu %6llu %4zu/%-5zu %7zu %8zu %7zu %9.3f\n",
                             static_cast<unsigned long long>(lab.steps / minute), c.organisms, c.live, c.blocks,
                             c.trees, c.species, c.largestTemplateEnergy, c.largestSpecies,
                             static_cast<unsigned long long>(c.replications), c.livePieces, c.pieces, c.bonds,
-                            c.bioBonds, c.matterBonds);
+                            c.bioBonds, c.matterBonds, perTick);
                 std::fflush(stdout);
             }
         }
