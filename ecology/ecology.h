@@ -202,6 +202,8 @@ private:
     // of a box moving among them, as `Physics::sweepBody` finds it.
     std::vector<std::uint32_t> const& piecesNear(Physics const& physics, Box const& box) const;
     TraceHit sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const;
+    // The same for a move the caller has made ready; `clear` is built with !literalScans.
+    TraceHit sweepWorld(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth) const;
     friend struct MotionProbe;  // tests run the literal scans beside the fast ones
     bool literalScans = false;  // every organism and piece scanned, no shortcuts (tests)
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);

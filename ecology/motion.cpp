@@ -51,6 +51,14 @@ TraceHit Ecology::sweepWorld(Physics const& physics, Polyhedron const& box, Vec3
     return sweepPieces(physics, box, displacement, depth, nearby.active() ? &pieceMemo : nullptr);
 }
 
+TraceHit Ecology::sweepWorld(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear,
+                             double& depth) const
+{
+    if (literalScans)
+        return physics.sweepBody(sweep.moving, sweep.displacement, depth);
+    return sweepPieces(physics, sweep, clear, depth, nearby.active() ? &pieceMemo : nullptr);
+}
+
 void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
 {
     if (organisms.capacity() < reservedOrganisms)

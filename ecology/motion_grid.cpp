@@ -1,6 +1,7 @@
 #include "ecology/motion_grid.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "ecology/ecology.h"
 #include "physics/physics.h"
@@ -194,34 +195,19 @@ void MotionGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
             out.push_back(static_cast<std::uint32_t>(i));
         return;
     }
-    if (seen.size() < count || ++mark == 0) {
-        seen.assign(std::max(seen.size(), count), 0);
-        mark = 1;
-    }
-    // An organism sits in every cell it reaches: take each position once.
+    std::size_t const words = (count + 63) / 64;
+    taken.assign(words, 0);
+    // An organism sits in every cell it reaches: the bits take each position once.
     eachKey(r, [&](std::uint64_t key) {
         if (auto const* ids = bucket(key))
             for (std::uint32_t i : *ids)
-                if (seen[i] != mark) {
-                    seen[i] = mark;
-                    out.push_back(i);
-                }
+                taken[i >> 6] |= std::uint64_t{1} << (i & 63);
     });
     for (std::uint32_t i : wide)
-        if (seen[i] != mark)
-            out.push_back(i);
-    if (out.size() > 32) {
-        std::sort(out.begin(), out.end());
-        return;
-    }
-    // Small answers: insertion sort beats the library sort here.
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        std::uint32_t const v = out[i];
-        std::size_t j = i;
-        for (; j > 0 && out[j - 1] > v; --j)
-            out[j] = out[j - 1];
-        out[j] = v;
-    }
+        taken[i >> 6] |= std::uint64_t{1} << (i & 63);
+    for (std::size_t w = 0; w < words; ++w)
+        for (std::uint64_t bits = taken[w]; bits != 0; bits &= bits - 1)
+            out.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
 }
 
 } // namespace vesk

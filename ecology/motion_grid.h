@@ -61,9 +61,10 @@ private:
     std::size_t count = 0;                 // list length at the rebuild
     std::vector<Box> boundsScratch;
     std::vector<std::uint8_t> liveScratch;
-    // Marks of the last answer that took each position, to drop repeats.
-    mutable std::vector<std::uint32_t> seen;
-    mutable std::uint32_t mark = 0;
+    // One bit per position taken by the answer being gathered: drops
+    // repeats, and reading the words in turn hands the positions out in
+    // ascending order without a sort.
+    mutable std::vector<std::uint64_t> taken;
     bool on = false;
 };
 

@@ -127,14 +127,19 @@ std::vector<std::uint32_t> const& PieceCandidates::find(Physics const& physics, 
 TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,
                      PieceCandidates* memo)
 {
+    return sweepPieces(physics, PreparedSweep(body, displacement), ClearOf(body, displacement), depth, memo);
+}
+
+TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
+                     PieceCandidates* memo)
+{
+    Polyhedron const& body = sweep.moving;
+    Vec3 const displacement = sweep.displacement;
     TraceHit result;
     result.distance = 1.0;
     depth = 0.0;
-    Box const b = body.bounds();
     Vec3 const pad{0.001, 0.001, 0.001};
-    Box const moved = unite(b, {b.min + displacement, b.max + displacement});
-    Box const swept{moved.min - pad, moved.max + pad};
-    ClearOf const clear(body, displacement);
+    Box const swept{sweep.swept.min - pad, sweep.swept.max + pad};
     std::vector<std::uint32_t> fresh;
     if (!memo)
         fresh = physics.query(swept);
@@ -144,7 +149,7 @@ TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displa
         MatterPiece const& piece = physics.pieces[id - 1];
         if (!piece.alive || clear.apart(piece))
             continue;
-        SweepHit const s = sweepPolyhedra(body, displacement, piece);
+        SweepHit const s = sweep.against(piece);
         if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {
             result.hit = true;
             result.piece = static_cast<std::int32_t>(id - 1);

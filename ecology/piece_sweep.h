@@ -19,6 +19,11 @@ namespace vesk {
 class PieceCandidates;
 TraceHit sweepPieces(Physics const& physics, Polyhedron const& body, Vec3 displacement, double& depth,
                      PieceCandidates* memo);
+class ClearOf;
+// The same, with the box and its move already made ready by the caller;
+// `clear` must be enabled and built from the same box and move.
+TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
+                     PieceCandidates* memo);
 
 // A box and its move, ready to be tested against many others for a clear
 // separation: along one of the other box's own face axes it stays more than

@@ -92,28 +92,28 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         Organism& o = organisms[index];
         Polyhedron const box = body(o);
         Vec3 const d = o.velocity * rem;
-        Box const own = box.bounds();
-        Box const swept = unite(own, {own.min + d, own.max + d});
+        PreparedSweep const sweep(box, d);
+        Box const& swept = sweep.swept;
 
         BestHit best;
         double pieceDepth = 0.0;
-        TraceHit const piece = sweepWorld(physics, box, d, pieceDepth);
+        ClearOf const clear(box, d, !literalScans);
+        TraceHit const piece = sweepWorld(physics, sweep, clear, pieceDepth);
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
                           static_cast<std::size_t>(piece.piece));
         // The sweep's own first test, on bounds worked out once per step.
         if (overlaps(swept, avatarBounds)) {
-            SweepHit const person = sweepPolyhedra(box, d, avatarBody);
+            SweepHit const person = sweep.againstMeeting(avatarBody);
             if (person.hit)
                 best.consider(person.time, person.depth, person.normal, Source::Avatar, 0);
         }
         Polyhedron slab;
         if (farTerrain(model, avatar, o, slab)) {
-            SweepHit const ground = sweepPolyhedra(box, d, slab);
+            SweepHit const ground = sweep.against(slab);
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
-        ClearOf const clear(box, d, !literalScans);
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
             Organism const& other = organisms[j];
@@ -127,7 +127,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             Polyhedron const otherBody = body(other);
             if (clear.apart(otherBody))
                 continue;
-            SweepHit const meet = sweepPolyhedra(box, d, otherBody);
+            SweepHit const meet = sweep.againstMeeting(otherBody);
             if (meet.hit)
                 best.consider(meet.time, meet.depth, meet.normal, Source::Organism, j);
         }

@@ -164,24 +164,38 @@ bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact)
     return true;
 }
 
-SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other)
+PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : moving(box), displacement(d)
+{
+    Box const a = box.bounds();
+    swept = unite(a, {a.min + d, a.max + d});
+    Axes const own = worldAxes(box);
+    axes[0] = own.axis[0];
+    axes[1] = own.axis[1];
+    axes[2] = own.axis[2];
+}
+
+SweepHit PreparedSweep::against(Polyhedron const& other) const
+{
+    if (!overlaps(swept, other.bounds()))
+        return SweepHit{};
+    return againstMeeting(other);
+}
+
+SweepHit PreparedSweep::againstMeeting(Polyhedron const& other) const
 {
     SweepHit const miss{};
     Vec3 const d = displacement;
-    Box const a = moving.bounds();
-    Box const b = other.bounds();
-    Box const swept = unite(a, {a.min + d, a.max + d});
-    if (!overlaps(swept, b))
-        return miss;
-
-    Axes const axesM = worldAxes(moving);
+    Axes const axesM{{axes[0], axes[1], axes[2]}};
     Axes const axesO = worldAxes(other);
-    AxisTable axes(axesM, axesO);
-    axes.prepare<0, AxisTable::lanes>(moving, axesM, other, axesO);
+    AxisTable table(axesM, axesO);
     double offsets[AxisTable::lanes];
     double speeds[AxisTable::lanes];
-    axes.project<0, AxisTable::lanes>(moving.center - other.center, offsets);
-    axes.project<0, AxisTable::lanes>(d, speeds);
+    Vec3 const offset = moving.center - other.center;
+    // The face axes first: a pair they separate never pays for the edge axes.
+    // Every lane is worked out alone, so the split changes no value.
+    table.prepare<0, AxisTable::faces>(moving, axesM, other, axesO);
+    table.project<0, AxisTable::faces>(offset, offsets);
+    table.project<0, AxisTable::faces>(d, speeds);
     double tEnter = -1e30;
     double tExit = 1.0;
     bool overlapAll = true;
@@ -189,10 +203,15 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
     Vec3 overlapNormal;
     Vec3 hitNormal;
     for (int i = 0; i < AxisTable::count; ++i) {
-        if (axes.len[i] < parallelAxis)
+        if (i == AxisTable::faces) {
+            table.prepare<AxisTable::faces, AxisTable::lanes>(moving, axesM, other, axesO);
+            table.project<AxisTable::faces, AxisTable::lanes>(offset, offsets);
+            table.project<AxisTable::faces, AxisTable::lanes>(d, speeds);
+        }
+        if (table.len[i] < parallelAxis)
             continue;
-        Vec3 const n = axes.normal(i);
-        double const r = axes.ra[i] + axes.rb[i];
+        Vec3 const n = table.normal(i);
+        double const r = table.ra[i] + table.rb[i];
         double const s = offsets[i];
         double const v = speeds[i];
         double const o = r - std::abs(s);
@@ -232,6 +251,11 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
     if (tEnter >= -1e-8 && tEnter <= 1.0 && tExit >= 0.0 && dot(d, hitNormal) < -1e-10)
         return {true, std::max(tEnter, 0.0), 0.0, hitNormal};
     return miss;
+}
+
+SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other)
+{
+    return PreparedSweep(moving, displacement).against(other);
 }
 
 double tracePolyhedron(Vec3 origin, Vec3 direction, Polyhedron const& box, double maxDistance)

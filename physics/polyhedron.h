@@ -70,6 +70,21 @@ bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact);
 // the fixed box other.
 SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other);
 
+// A box and its move made ready once for sweeps against many fixed boxes:
+// `against` answers exactly as sweepPolyhedra does. `againstMeeting` skips
+// the bounds test for callers that have already found `swept` to meet the
+// other box's exact bounds.
+struct PreparedSweep {
+    PreparedSweep(Polyhedron const& moving, Vec3 displacement);
+    SweepHit against(Polyhedron const& other) const;
+    SweepHit againstMeeting(Polyhedron const& other) const;
+
+    Polyhedron const& moving;
+    Vec3 displacement;
+    Box swept;      // the moving box's bounds at the start united with those at the end
+    Vec3 axes[3];   // the moving box's own axes in the world
+};
+
 // Entry distance of origin + t·direction into the box for 0 ≤ t ≤ maxDistance,
 // 0 from inside, -1 on a miss.
 double tracePolyhedron(Vec3 origin, Vec3 direction, Polyhedron const& box, double maxDistance);

@@ -48,11 +48,12 @@ TraceHit Physics::sweepBody(Polyhedron const& body, Vec3 displacement, double& d
     Box const moved = unite(b, {b.min + displacement, b.max + displacement});
     Box const swept{moved.min - pad, moved.max + pad};
     if (inverted(swept)) return result; // nothing meets it, and its cell estimate would mislead
+    PreparedSweep const sweep(body, displacement);
     for (std::uint32_t id : query(swept)) {
         if (id > pieces.size()) continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = pieces[id - 1];
         if (!piece.alive) continue;
-        SweepHit const s = sweepPolyhedra(body, displacement, piece);
+        SweepHit const s = sweep.against(piece);
         if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {
             result.hit = true;
             result.piece = static_cast<std::int32_t>(id - 1);
