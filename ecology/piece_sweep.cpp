@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/nearest_hit.h"
+
 namespace vesk {
 
 namespace {
@@ -149,15 +151,7 @@ TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf
         MatterPiece const& piece = physics.pieces[id - 1];
         if (!piece.alive || clear.apart(piece))
             continue;
-        SweepHit const s = sweep.against(piece);
-        if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {
-            result.hit = true;
-            result.piece = static_cast<std::int32_t>(id - 1);
-            result.distance = s.time;
-            result.point = body.center + displacement * s.time;
-            result.normal = s.normal;
-            depth = s.depth;
-        }
+        keepNearest(result, depth, sweep.against(piece), id, body.center, displacement);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include "physics/cells.h"
 #include "physics/face_contact.h"
+#include "physics/nearest_hit.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -53,15 +54,7 @@ TraceHit Physics::sweepBody(Polyhedron const& body, Vec3 displacement, double& d
         if (id > pieces.size()) continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = pieces[id - 1];
         if (!piece.alive) continue;
-        SweepHit const s = sweep.against(piece);
-        if (s.hit && (s.time < result.distance || (s.time == result.distance && s.depth > depth))) {
-            result.hit = true;
-            result.piece = static_cast<std::int32_t>(id - 1);
-            result.distance = s.time;
-            result.point = body.center + displacement * s.time;
-            result.normal = s.normal;
-            depth = s.depth;
-        }
+        keepNearest(result, depth, sweep.against(piece), id, body.center, displacement);
     }
     return result;
 }
