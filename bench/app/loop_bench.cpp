@@ -29,6 +29,7 @@
 #include "app/proc.h"
 #include "app/state.h"
 #include "app/tick.h"
+#include "bench/app/offscreen.h"
 #include "lab/lab.h"
 
 namespace {
@@ -151,15 +152,7 @@ void runLoop(benchmark::State& state, double speed, double seconds)
 
 void TimerLoopFullContainer(benchmark::State& state)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::filesystem::path runtime;
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        std::string folder = (std::filesystem::temp_directory_path() / "ombrel-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) != nullptr) {
-            runtime = folder;
-            ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        }
-    }
+    ombrel::bench::OffscreenRuntime const runtime;
     {
         int argc = 1;
         char name[] = "loop_bench";
@@ -167,11 +160,6 @@ void TimerLoopFullContainer(benchmark::State& state)
         platform::Application application(argc, argv);
         for (auto _ : state)
             runLoop(state, static_cast<double>(state.range(0)), 10.0);
-    }
-    if (!runtime.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime, ignored);
-        ::unsetenv("XDG_RUNTIME_DIR");
     }
 }
 BENCHMARK(TimerLoopFullContainer)->Arg(1)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -20,6 +20,7 @@
 #include "app/species_list.h"
 #include "app/state.h"
 #include "ecology/species.h"
+#include "bench/app/offscreen.h"
 #include "lab/lab.h"
 
 namespace {
@@ -56,15 +57,7 @@ void fullAtlas()
 template <typename Body>
 void withToolkit(Body body)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::filesystem::path runtime;
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        std::string folder = (std::filesystem::temp_directory_path() / "ombrel-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) != nullptr) {
-            runtime = folder;
-            ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        }
-    }
+    ombrel::bench::OffscreenRuntime const runtime;
     {
         int argc = 1;
         char name[] = "species_list_bench";
@@ -76,11 +69,6 @@ void withToolkit(Body body)
         platform::quit(0);
         platform::run();
         ombrel::resetState();
-    }
-    if (!runtime.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(runtime, ignored);
-        ::unsetenv("XDG_RUNTIME_DIR");
     }
 }
 

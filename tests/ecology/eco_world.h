@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "earth/earth_model.h"
 #include "ecology/ecology.h"
 #include "physics/physics.h"
 
@@ -20,6 +21,23 @@ namespace testing {
 
 // Far from everything the tests build.
 inline constexpr Vec3 farAvatar{500.0, 0.0, 500.0};
+
+// One planet model for all tests: building it takes milliseconds.
+inline EarthModel const& earth()
+{
+    static EarthModel const model;
+    return model;
+}
+
+// Blocks that only move: no thrust, no bonds, no feeding, no metabolism.
+inline Ecology quiet()
+{
+    Ecology ecology;
+    ecology.thrustScale = 0.0;
+    ecology.metabolismScale = 0.0;
+    ecology.adhesionMask = 0;
+    return ecology;
+}
 
 // An anchored piece, registered in the grid at once.
 inline std::uint32_t addWall(Physics& physics, Vec3 center, Vec3 half)

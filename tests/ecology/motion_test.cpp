@@ -9,6 +9,7 @@
 namespace vesk {
 namespace {
 
+using testing::earth;
 using testing::block;
 using testing::farAvatar;
 using testing::floorWorld;
@@ -16,12 +17,6 @@ using testing::ofKind;
 
 constexpr double dt = 1.0 / 60.0;
 constexpr Vec3 gravity{0.0, -9.80665, 0.0};
-
-EarthModel const& earth()
-{
-    static EarthModel const model;
-    return model;
-}
 
 TEST(MotionStep, IdsAreAssignedInListOrderAndNextIdOnlyGrows)
 {

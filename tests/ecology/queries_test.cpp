@@ -10,13 +10,8 @@
 namespace vesk {
 namespace {
 
+using testing::earth;
 using testing::block;
-
-EarthModel const& earth()
-{
-    static EarthModel const model;
-    return model;
-}
 
 // Every cell tells its own index.
 Ecology numberedHabitats()

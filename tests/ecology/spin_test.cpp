@@ -10,27 +10,14 @@
 namespace vesk {
 namespace {
 
+using testing::earth;
+using testing::quiet;
 using testing::addWall;
 using testing::block;
 using testing::farAvatar;
 
 constexpr double dt = 1.0 / 60.0;
 constexpr Vec3 none{0.0, 0.0, 0.0};
-
-EarthModel const& earth()
-{
-    static EarthModel const model;
-    return model;
-}
-
-Ecology quiet()
-{
-    Ecology ecology;
-    ecology.thrustScale = 0.0;
-    ecology.metabolismScale = 0.0;
-    ecology.adhesionMask = 0;
-    return ecology;
-}
 
 // A unit cube standing on a floor whose top is y = 0, spinning about z at
 // 3 rad/s: its turn of 0.05 rad sinks a corner about 0.024 m into the floor.

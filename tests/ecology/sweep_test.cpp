@@ -10,6 +10,8 @@
 namespace vesk {
 namespace {
 
+using testing::earth;
+using testing::quiet;
 using testing::addWall;
 using testing::block;
 using testing::farAvatar;
@@ -19,22 +21,6 @@ using testing::ofKind;
 constexpr double dt = 1.0 / 60.0;
 constexpr Vec3 gravity{0.0, -9.80665, 0.0};
 constexpr Vec3 none{0.0, 0.0, 0.0};
-
-EarthModel const& earth()
-{
-    static EarthModel const model;
-    return model;
-}
-
-// Blocks here only move: no thrust, no bonds, no feeding, no metabolism.
-Ecology quiet()
-{
-    Ecology ecology;
-    ecology.thrustScale = 0.0;
-    ecology.metabolismScale = 0.0;
-    ecology.adhesionMask = 0;
-    return ecology;
-}
 
 Organism tree(std::uint32_t id, Vec3 center)
 {

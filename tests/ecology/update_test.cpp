@@ -12,6 +12,7 @@
 namespace vesk {
 namespace {
 
+using testing::earth;
 using testing::block;
 using testing::farAvatar;
 using testing::floorWorld;
@@ -21,12 +22,6 @@ constexpr double tick = 1.0 / 60.0;
 constexpr Vec3 gravity{0.0, -9.80665, 0.0};
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-EarthModel const& earth()
-{
-    static EarthModel const model;
-    return model;
-}
 
 TEST(EcologyUpdate, StepLengthThatIsNotPositiveAndFiniteChangesNothing)
 {
