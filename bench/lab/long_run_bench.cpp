@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lab/lab.h"
 
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr std::uint64_t minute = 60 * 60; // ticks
-constexpr std::uint64_t runLength = 30 * minute;
-constexpr std::uint64_t reportEvery = 3 * minute;
 
 // Processor time of this thread: on a shared machine it shows the trend of
 // the tick's cost far more steadily than the wall clock.
@@ -94,31 +93,41 @@ std::string atlasVerdict([[maybe_unused]] ombrel::Lab const& lab)
 #endif
 }
 
-// Thirty simulated minutes at the default parameters, with a census every
-// three minutes printed as it goes. Not a speed measurement: it shows how
-// the population, the catalogue and the physics world grow over a long run.
+// Simulated minutes at the default parameters (the first argument), with a
+// census at the end of every span (the second argument, in minutes) printed
+// as it goes: how the population, the catalogue and the physics world grow
+// over a long run, and the mean and 99th percentile of the processor time
+// per tick within each span.
 void BM_LongRun(benchmark::State& state)
 {
+    std::uint64_t const runLength = static_cast<std::uint64_t>(state.range(0)) * minute;
+    std::uint64_t const reportEvery = static_cast<std::uint64_t>(state.range(1)) * minute;
     Census last;
+    std::vector<double> span;
     for (auto _ : state) {
         ombrel::Lab lab;
-        std::printf("%6s %9s %6s %6s %5s %7s %10s %8s %6s %10s %7s %8s %7s %9s\n", "minute", "organisms", "live",
+        std::printf("%6s %9s %6s %6s %5s %7s %10s %8s %6s %10s %7s %8s %7s %9s %8s\n", "minute", "organisms", "live",
                     "blocks", "trees", "species", "maxEnergy", "maxSize", "copies", "pieces", "bonds", "bioBonds",
-                    "toMatter", "msPerTick");
-        double since = threadSeconds();
+                    "toMatter", "msPerTick", "p99ms");
+        span.clear();
         while (lab.steps < runLength) {
+            double const start = threadSeconds();
             lab.step();
+            span.push_back(threadSeconds() - start);
             if (lab.steps % reportEvery == 0) {
-                double const now = threadSeconds();
-                // Mean processor time per tick over the last three minutes.
-                double const perTick = (now - since) * 1e3 / static_cast<double>(reportEvery);
-                since = now;
+                double sum = 0.0;
+                for (double t : span)
+                    sum += t;
+                double const perTick = sum * 1e3 / static_cast<double>(span.size());
+                std::sort(span.begin(), span.end());
+                double const p99 = span[span.size() * 99 / 100] * 1e3;
+                span.clear();
                 Census const c = census(lab);
-                std::printf("%6llu %9zu %6zu %6zu %5zu %7zu %10.4g %8zu %6llu %4zu/%-5zu %7zu %8zu %7zu %9.3f\n",
+                std::printf("%6llu %9zu %6zu %6zu %5zu %7zu %10.4g %8zu %6llu %4zu/%-5zu %7zu %8zu %7zu %9.3f %8.3f\n",
                             static_cast<unsigned long long>(lab.steps / minute), c.organisms, c.live, c.blocks,
                             c.trees, c.species, c.largestTemplateEnergy, c.largestSpecies,
                             static_cast<unsigned long long>(c.replications), c.livePieces, c.pieces, c.bonds,
-                            c.bioBonds, c.matterBonds, perTick);
+                            c.bioBonds, c.matterBonds, perTick, p99);
                 std::fflush(stdout);
             }
         }
@@ -129,6 +138,8 @@ void BM_LongRun(benchmark::State& state)
     state.counters["organisms"] = static_cast<double>(last.organisms);
     state.counters["pieces"] = static_cast<double>(last.pieces);
 }
-BENCHMARK(BM_LongRun)->Iterations(1)->Unit(benchmark::kSecond);
+// Two hours in ten-minute spans: the saw-tooth of the loose pieces, which
+// the clean-up culls once they pass 1,024, shows in the tick's cost.
+BENCHMARK(BM_LongRun)->Args({120, 10})->ArgNames({"minutes", "span"})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "lab/lab.h"
+#include "tests/ecology/container_scene.h"
 
 namespace {
 
@@ -97,6 +99,62 @@ BENCHMARK(BM_LabTick)
     ->Args({768, 3, 6000})
     ->Args({1536, 3, 600})
     ->ArgNames({"maxEntities", "releaseCount", "ticks"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The two scenes of the tick's speed work, at the default parameters:
+// scene 0 is a fresh laboratory after three filling minutes; scene 1 a
+// laboratory whose floor held 900 loose cubes of 0.5 to 0.9 m at the reset
+// (about an hour of bones), after two settling minutes. Arguments: the scene
+// and the number of ticks timed. The label holds the digest of the final
+// state, which a faster build must match bit for bit. To compare two builds
+// on this noisy machine, run them alternately:
+//
+//   for i in 1 2 3 4 5; do for b in base new; do
+//     $b/bench/lab_tick_bench --benchmark_filter=Scene; done; done
+void BM_SceneTick(benchmark::State& state)
+{
+    constexpr std::uint64_t minute = 60 * 60;
+    ombrel::Lab lab;
+    bool const bones = state.range(0) == 1;
+    auto const timedTicks = static_cast<int>(state.range(1));
+    if (bones)
+        vesk::testing::layLooseCubes(lab.physics, 900, 7u);
+    std::uint64_t const settle = bones ? 2 * minute : 3 * minute;
+    while (lab.steps < settle)
+        lab.step();
+
+    std::vector<double> ticks;
+    for (auto _ : state) {
+        for (int i = 0; i < timedTicks; ++i) {
+            double const cpuStart = threadSeconds();
+            lab.step();
+            ticks.push_back(threadSeconds() - cpuStart);
+        }
+    }
+    double sum = 0.0;
+    for (double t : ticks)
+        sum += t;
+    std::sort(ticks.begin(), ticks.end());
+    std::size_t live = 0;
+    for (vesk::Organism const& o : lab.ecology.organisms)
+        live += o.alive ? 1 : 0;
+    std::size_t pieces = 0;
+    for (vesk::MatterPiece const& p : lab.physics.pieces)
+        pieces += p.alive ? 1 : 0;
+    state.counters["mean_us"] = sum / static_cast<double>(ticks.size()) * 1e6;
+    state.counters["p99_us"] = ticks[ticks.size() * 99 / 100] * 1e6;
+    state.counters["organisms"] = static_cast<double>(live);
+    state.counters["pieces"] = static_cast<double>(pieces);
+    char label[32];
+    std::snprintf(label, sizeof label, "digest %016llx",
+                  static_cast<unsigned long long>(vesk::testing::worldDigest(lab.ecology, lab.physics)));
+    state.SetLabel(label);
+}
+BENCHMARK(BM_SceneTick)
+    ->Args({0, 1800})
+    ->Args({1, 1200})
+    ->ArgNames({"scene", "ticks"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

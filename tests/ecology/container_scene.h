@@ -248,4 +248,52 @@ inline std::uint64_t motionDigest(Ecology const& ecology)
     return h;
 }
 
+// The organisms' motion state, as motionDigest folds it, and every bit of
+// every matter piece's pose, motion and flags.
+inline std::uint64_t worldDigest(Ecology const& ecology, Physics const& physics)
+{
+    std::uint64_t h = motionDigest(ecology);
+    auto mix = [&h](double v) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3u;
+    };
+    for (MatterPiece const& p : physics.pieces) {
+        h = (h ^ p.id ^ (p.alive ? 1u << 30 : 0u) ^ (p.supported ? 1u << 31 : 0u)) * 0x100000001b3u;
+        for (Vec3 v : {p.center, p.velocity, p.angularVelocity})
+            mix(v.x), mix(v.y), mix(v.z);
+        mix(p.orientation.w), mix(p.orientation.x), mix(p.orientation.y), mix(p.orientation.z);
+    }
+    return h;
+}
+
+// Lays `count` loose cubes of 0.5 to 0.9 m, axis-aligned and apart, at
+// places drawn from `seed` on the inner floor of an unturned container (the
+// plane y = 0 within 24 m of the vertical axis): the remains of about an
+// hour of a laboratory run. Fewer when the floor has no room left.
+inline void layLooseCubes(Physics& physics, std::size_t count, std::uint32_t seed)
+{
+    std::size_t const first = physics.pieces.size();
+    for (std::uint32_t draw = 0; physics.pieces.size() - first < count && draw < 64 * count; ++draw) {
+        std::uint32_t const base = hash32(seed + 3u * draw);
+        double const half = 0.25 + 0.2 * randomUnit(base);
+        double const reach = 24.0 - half - 0.01;
+        Vec3 const at{(2.0 * randomUnit(base + 1u) - 1.0) * reach, half, (2.0 * randomUnit(base + 2u) - 1.0) * reach};
+        bool free = true;
+        for (std::size_t k = first; k < physics.pieces.size() && free; ++k) {
+            MatterPiece const& other = physics.pieces[k];
+            double const gap = half + other.halfExtents.x + 0.05;
+            free = std::fabs(other.center.x - at.x) > gap || std::fabs(other.center.z - at.z) > gap;
+        }
+        if (!free)
+            continue;
+        MatterPiece cube;
+        cube.center = at;
+        cube.halfExtents = {half, half, half};
+        cube.color = {0.72, 0.73, 0.70};
+        cube.bone = true;
+        physics.add(cube);
+    }
+}
+
 } // namespace vesk::testing

@@ -139,6 +139,35 @@ TEST(MotionStep, FastPathsReplayTheLiteralScansAndTheRecordedDigest)
     EXPECT_EQ(testing::motionDigest(literal.ecology), 5153698973464254971u);
 }
 
+// Blocks rain onto a floor strewn with loose pieces, with the world's step:
+// sweeps, spins and free-space tests meet many pieces each. The fast paths
+// replay the literal scans bit for bit, and both the recorded digest of
+// organisms and pieces.
+TEST(MotionStep, SweepsOverLoosePiecesReplayTheLiteralScansAndTheRecordedDigest)
+{
+    testing::ContainerScene literal(earth());
+    testing::ContainerScene fast(earth());
+    MotionProbe::scanLiterally(literal.ecology);
+    for (testing::ContainerScene* scene : {&literal, &fast}) {
+        scene->batch = 40;
+        scene->ecology.organisms.clear();
+        testing::layLooseCubes(scene->physics, 300, 11u);
+        scene->plantTrees();
+    }
+    for (int t = 0; t < 360; ++t) {
+        literal.tick();
+        fast.tick();
+        ASSERT_EQ(testing::worldDigest(fast.ecology, fast.physics), testing::worldDigest(literal.ecology, literal.physics))
+            << t;
+    }
+    std::size_t live = 0;
+    for (Organism const& o : fast.ecology.organisms)
+        live += o.alive ? 1 : 0;
+    EXPECT_GT(live, 60u);
+    EXPECT_GT(fast.physics.pieces.size(), 300u);
+    EXPECT_EQ(testing::worldDigest(literal.ecology, literal.physics), 1472311018525259326u);
+}
+
 TEST(MotionStep, EqualInputsStayBitIdentical)
 {
     // The whole tick with the world's step, feeding and bones; some blocks
