@@ -49,11 +49,8 @@ std::uint64_t matterPair(std::uint32_t organism, std::uint32_t piece)
     return (static_cast<std::uint64_t>(organism) << 32) | piece;
 }
 
-// The matter pieces a block may glue to, as the adhesion rules ask for them.
-std::vector<std::uint32_t> nearbyPieces(Physics const& physics, Organism const& organism)
-{
-    return physics.query(grown(Ecology::bounds(organism), 0.03));
-}
+// Where the adhesion rules look for the matter pieces a block may glue to.
+Box nearbyBox(Organism const& organism) { return grown(Ecology::bounds(organism), 0.03); }
 
 Vec3 pieceOffset(Physics const& physics, std::uint32_t piece, Organism const& organism)
 {
@@ -78,7 +75,7 @@ void Ecology::adhereLiterally(std::uint64_t i, Physics& physics)
     }
     if (!(organisms[i].energy > 0.0))
         return;
-    for (std::uint32_t piece : nearbyPieces(physics, organisms[i])) {
+    for (std::uint32_t piece : physics.query(nearbyBox(organisms[i]))) {
         if (!(organisms[i].energy > 0.0))
             break;
         Vec3 const offset = pieceOffset(physics, piece, organisms[i]);
@@ -105,6 +102,7 @@ void Ecology::adhere(Physics& physics)
         any = any || readyGluer(organism, elapsed);
     if (!any)
         return;
+    pieceTable.refresh(physics);
 
     // Bonding answers for an id with its first live organism. Organisms that
     // share the id of an earlier live one are tried from every block, since
@@ -163,8 +161,9 @@ void Ecology::adhere(Physics& physics)
         if (!(a.energy > 0.0) || bonds.size() >= 6 * capacity || (adhesionMask & (2u | 8u)) == 0 ||
             (count != IdTable::none && count >= a.bondLimit))
             continue;
-        work.pieceIds = nearbyPieces(physics, a);
-        for (std::uint32_t piece : work.pieceIds) {
+        // The pieces the rules ask for, less those whose boxes are apart.
+        for (std::uint32_t piece :
+             pieceTable.candidates(physics, nearbyBox(a), grown(work.bounds[i], contactMargin))) {
             if (!(organisms[i].energy > 0.0))
                 break;
             if (tryMatterBond(i, piece, physics))

@@ -30,7 +30,6 @@ struct BlockWork {
     std::vector<Box> bounds; // per organism, as at the start of the call
     OrganismGrid grid;       // over `bounds`
     std::vector<std::uint32_t> candidates;
-    std::vector<std::uint32_t> pieceIds;
     std::vector<std::uint32_t> shadowed; // live organisms whose id an earlier live one holds
     std::vector<std::uint32_t> adjacencyStart; // per live-index entry, into adjacency
     std::vector<std::uint32_t> adjacency;      // bond indices touching each organism, in list order

@@ -22,14 +22,22 @@ bool deeper(Polyhedron const& a, Polyhedron const& b)
     return collide(a, b, contact) && contact.depth > allowedOverlap;
 }
 
+bool deeper(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb)
+{
+    Contact contact;
+    return collideDepth(a, fa, b, fb, contact) && contact.depth > allowedOverlap;
+}
+
 } // namespace
 
 bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uint64_t self, Vec3 avatar) const
 {
     Polyhedron const avatarBody = avatarBox(avatar, upFrom(physics.gravity));
     Polyhedron const box = body(organism);
+    PreparedSweep const still(box, Vec3{});
+    ClearOf const clear(box, still.frame, Vec3{}, !literalScans);
     double depth = 0.0;
-    TraceHit const hit = sweepWorld(physics, box, Vec3{}, depth);
+    TraceHit const hit = sweepWorld(physics, still, clear, depth);
     if ((hit.hit && depth > allowedOverlap) || deeper(box, avatarBody))
         return false;
 
@@ -38,13 +46,13 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {
         gatherNear(own, clearList);
-        ClearOf const clear(box, Vec3{}, !literalScans);
         for (std::uint32_t k : clearList) {
             Organism const& other = organisms[k];
             if (k == self || !other.alive || !overlapStrictly(own, nearBounds(k)))
                 continue;
             Polyhedron const otherBody = body(other);
-            if (!clear.apart(otherBody) && deeper(box, otherBody))
+            BoxFrame const otherFrame = frameOf(otherBody);
+            if (!clear.apart(otherBody, otherFrame) && deeper(box, still.frame, otherBody, otherFrame))
                 return false;
         }
         return true;

@@ -196,13 +196,17 @@ private:
     MotionGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;
-    mutable PieceCandidates pieceMemo; // valid only while `nearby` is active
+    // The matter pieces of the world as the step found them; in use while
+    // `nearby` is active, unless the literal scans are asked for.
+    mutable PieceTable pieceTable;
+    bool tableInUse() const { return nearby.active() && !literalScans; }
     mutable std::vector<std::uint32_t> pieceList;
-    // The matter pieces `Physics::query` lists for a box, and the first hit
-    // of a box moving among them, as `Physics::sweepBody` finds it.
+    // The matter pieces `Physics::query` lists for a box (or those of them
+    // whose bounds meet it), a piece's frame (`scratch` holds it when no
+    // table is in use), and the first hit of a box moving among the pieces,
+    // as `Physics::sweepBody` finds it; `clear` is built with !literalScans.
     std::vector<std::uint32_t> const& piecesNear(Physics const& physics, Box const& box) const;
-    TraceHit sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const;
-    // The same for a move the caller has made ready; `clear` is built with !literalScans.
+    BoxFrame const& pieceFrame(Physics const& physics, std::uint32_t id, BoxFrame& scratch) const;
     TraceHit sweepWorld(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth) const;
     friend struct MotionProbe;  // tests run the literal scans beside the fast ones
     bool literalScans = false;  // every organism and piece scanned, no shortcuts (tests)

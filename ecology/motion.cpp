@@ -37,18 +37,19 @@ Box Ecology::nearBounds(std::size_t index) const
 
 std::vector<std::uint32_t> const& Ecology::piecesNear(Physics const& physics, Box const& box) const
 {
-    if (literalScans || !nearby.active()) {
+    if (!tableInUse()) {
         pieceList = physics.query(box);
         return pieceList;
     }
-    return pieceMemo.find(physics, box);
+    return pieceTable.meeting(physics, box);
 }
 
-TraceHit Ecology::sweepWorld(Physics const& physics, Polyhedron const& box, Vec3 displacement, double& depth) const
+BoxFrame const& Ecology::pieceFrame(Physics const& physics, std::uint32_t id, BoxFrame& scratch) const
 {
-    if (literalScans)
-        return physics.sweepBody(box, displacement, depth);
-    return sweepPieces(physics, box, displacement, depth, nearby.active() ? &pieceMemo : nullptr);
+    if (tableInUse())
+        return pieceTable.frame(id);
+    scratch = frameOf(physics.pieces[id - 1]);
+    return scratch;
 }
 
 TraceHit Ecology::sweepWorld(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear,
@@ -56,7 +57,7 @@ TraceHit Ecology::sweepWorld(Physics const& physics, PreparedSweep const& sweep,
 {
     if (literalScans)
         return physics.sweepBody(sweep.moving, sweep.displacement, depth);
-    return sweepPieces(physics, sweep, clear, depth, nearby.active() ? &pieceMemo : nullptr);
+    return sweepPieces(physics, sweep, clear, depth, nearby.active() ? &pieceTable : nullptr);
 }
 
 void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
@@ -80,7 +81,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     // they have already moved to and the later ones where they still stand.
     std::size_t const count = organisms.size();
     nearby.rebuild(organisms);
-    pieceMemo.forget();
+    pieceTable.refresh(physics);
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;

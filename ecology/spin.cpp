@@ -32,19 +32,24 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
     o.orientation.integrate(o.angularVelocity, dt);
 
     if (spin > 1e-6 && !clearAt(o, physics, index, avatar)) {
+        // Pushes move the box without turning it: its frame stays.
+        BoxFrame const frame = frameOf(body(o));
+        BoxFrame scratch;
         for (int push = 0; push < maxPushes; ++push) {
             Polyhedron const box = body(o);
             Box const own = box.bounds();
-            ClearOf const clear(box, Vec3{}, !literalScans);
+            ClearOf const clear(box, frame, Vec3{}, !literalScans);
             double deepest = 0.0;
             Vec3 normal;
             for (std::uint32_t id : piecesNear(physics, own)) {
                 // The grid may still list pieces that have died since it was built.
-                if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive ||
-                    clear.apart(physics.pieces[id - 1]))
+                if (id == 0 || id > physics.pieces.size() || !physics.pieces[id - 1].alive)
                     continue;
+                MatterPiece const& piece = physics.pieces[id - 1];
+                BoxFrame const& pieceAxes = pieceFrame(physics, id, scratch);
                 Contact contact;
-                if (collide(box, physics.pieces[id - 1], contact) && contact.depth > deepest) {
+                if (!clear.apart(piece, pieceAxes) && collideDepth(box, frame, piece, pieceAxes, contact) &&
+                    contact.depth > deepest) {
                     deepest = contact.depth;
                     normal = contact.normal;
                 }
@@ -55,10 +60,11 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                 if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, nearBounds(j)))
                     continue;
                 Polyhedron const otherBody = body(other);
+                BoxFrame const otherFrame = frameOf(otherBody);
                 Contact contact;
-                if (clear.apart(otherBody))
+                if (clear.apart(otherBody, otherFrame))
                     continue;
-                if (collide(box, otherBody, contact) && contact.depth > deepest) {
+                if (collideDepth(box, frame, otherBody, otherFrame, contact) && contact.depth > deepest) {
                     deepest = contact.depth;
                     normal = contact.normal;
                 }

@@ -97,7 +97,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
 
         BestHit best;
         double pieceDepth = 0.0;
-        ClearOf const clear(box, d, !literalScans);
+        ClearOf const clear(box, sweep.frame, d, !literalScans);
         TraceHit const piece = sweepWorld(physics, sweep, clear, pieceDepth);
         if (piece.hit)
             best.consider(piece.distance, pieceDepth, piece.normal, Source::Piece,
@@ -125,9 +125,10 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
                 continue;
             Polyhedron const otherBody = body(other);
-            if (clear.apart(otherBody))
+            BoxFrame const otherFrame = frameOf(otherBody);
+            if (clear.apart(otherBody, otherFrame))
                 continue;
-            SweepHit const meet = sweep.againstMeeting(otherBody);
+            SweepHit const meet = sweep.againstMeeting(otherBody, otherFrame);
             if (meet.hit)
                 best.consider(meet.time, meet.depth, meet.normal, Source::Organism, j);
         }
@@ -181,12 +182,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         Vec3 const hit = n * (std::max(s - 3.0, 0.0) * mu);
         if (impulse > 0.0) {
             if (best.source == Source::Piece) {
-                // A push may refresh the world's topology and with it the
-                // grid that the remembered piece candidates came from.
-                bool const mayRebuild = physics.topologyDirty;
                 physics.contactImpulse(pieceId, n * -impulse, o.center);
-                if (mayRebuild)
-                    pieceMemo.forget();
             } else if (best.source == Source::Organism) {
                 Organism& other = organisms[best.index];
                 other.velocity -= n * (impulse / mass(other));

@@ -19,44 +19,54 @@ Axes worldAxes(Polyhedron const& box)
 
 constexpr double parallelAxis = 1e-7;
 
+// half.x |u · axes[0]| + half.y |u · axes[1]| + half.z |u · axes[2]|.
+double radiusAlong(Vec3 u, Vec3 half, Vec3 const (&axes)[3])
+{
+    return half.x * std::abs(dot(u, axes[0])) + half.y * std::abs(dot(u, axes[1])) + half.z * std::abs(dot(u, axes[2]));
+}
+
 // The 15 separating-axis candidates in their fixed order (a's three axes,
 // b's three, then a_i × b_j with i outer), normalised, with both boxes'
 // projected radii. Laid out by component so that the arithmetic runs two
 // lanes at a time; every lane computes exactly what the scalar form would.
-// The face axes (lanes 0 to 5) and the edge axes (6 to 14, lane 15 is
-// padding) are prepared separately, so that a pair separated along a face
-// axis never pays for the edge axes. An axis shorter than parallelAxis is
-// to be skipped.
+// The face axes (lanes 0 to 5) come normalised from the boxes' frames; the
+// edge axes (6 to 14, lane 15 is padding) are prepared only when asked, so
+// that a pair separated along a face axis never pays for them. An axis
+// shorter than parallelAxis is to be skipped.
 struct AxisTable {
     static constexpr int count = 15;
     static constexpr int faces = 6;
     static constexpr int lanes = 16;
     alignas(16) double x[lanes], y[lanes], z[lanes], len[lanes], ra[lanes], rb[lanes];
 
-    AxisTable(Axes const& axesA, Axes const& axesB)
+    AxisTable(BoxFrame const& a, Vec3 halfA, BoxFrame const& b, Vec3 halfB) : frameA(a), frameB(b), halfA(halfA), halfB(halfB)
     {
         for (int i = 0; i < 3; ++i) {
-            set(i, axesA.axis[i]);
-            set(3 + i, axesB.axis[i]);
-            for (int j = 0; j < 3; ++j)
-                set(6 + 3 * i + j, cross(axesA.axis[i], axesB.axis[j]));
+            face(i, a, i);
+            ra[i] = a.radius[i];
+            rb[i] = radiusAlong(a.unit[i], halfB, b.axis);
+            face(3 + i, b, i);
+            ra[3 + i] = radiusAlong(b.unit[i], halfA, a.axis);
+            rb[3 + i] = b.radius[i];
         }
-        set(15, {1.0, 0.0, 0.0});
     }
 
-    // Normalises lanes [Begin, End) and fills their radii.
-    template <int Begin, int End>
-    void prepare(Polyhedron const& a, Axes const& axesA, Polyhedron const& b, Axes const& axesB)
+    // Normalises the edge lanes and fills their radii.
+    void prepareEdges()
     {
-        for (int i = Begin; i < End; ++i)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                set(faces + 3 * i + j, cross(frameA.axis[i], frameB.axis[j]));
+        set(15, {1.0, 0.0, 0.0});
+        for (int i = faces; i < lanes; ++i)
             len[i] = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        for (int i = Begin; i < End; ++i) {
+        for (int i = faces; i < lanes; ++i) {
             x[i] /= len[i];
             y[i] /= len[i];
             z[i] /= len[i];
         }
-        radii<Begin, End>(ra, a.halfExtents, axesA);
-        radii<Begin, End>(rb, b.halfExtents, axesB);
+        edgeRadii(ra, halfA, frameA.axis);
+        edgeRadii(rb, halfB, frameB.axis);
     }
 
     Vec3 normal(int i) const { return {x[i], y[i], z[i]}; }
@@ -70,6 +80,11 @@ struct AxisTable {
     }
 
 private:
+    BoxFrame const& frameA;
+    BoxFrame const& frameB;
+    Vec3 halfA;
+    Vec3 halfB;
+
     void set(int i, Vec3 v)
     {
         x[i] = v.x;
@@ -77,19 +92,92 @@ private:
         z[i] = v.z;
     }
 
-    template <int Begin, int End>
-    void radii(double* out, Vec3 half, Axes const& axes) const
+    void face(int lane, BoxFrame const& f, int k)
+    {
+        set(lane, f.unit[k]);
+        len[lane] = f.length[k];
+    }
+
+    void edgeRadii(double* out, Vec3 half, Vec3 const (&axes)[3]) const
     {
         double d0[lanes], d1[lanes], d2[lanes];
-        project<Begin, End>(axes.axis[0], d0);
-        project<Begin, End>(axes.axis[1], d1);
-        project<Begin, End>(axes.axis[2], d2);
-        for (int i = Begin; i < End; ++i)
+        project<faces, lanes>(axes[0], d0);
+        project<faces, lanes>(axes[1], d1);
+        project<faces, lanes>(axes[2], d2);
+        for (int i = faces; i < lanes; ++i)
             out[i] = half.x * std::abs(d0[i]) + half.y * std::abs(d1[i]) + half.z * std::abs(d2[i]);
     }
 };
 
+// The deepest overlap over the 15 axes of two boxes whose bounding spheres
+// meet, with its normal from a to b; false at the first axis that separates.
+bool deepestOverlap(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& found)
+{
+    Vec3 const offset = b.center - a.center;
+    AxisTable axes(fa, a.halfExtents, fb, b.halfExtents);
+    double dist[AxisTable::lanes];
+    found.depth = 1e30;
+    // Axes in their fixed order; false at the first that separates.
+    auto test = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            if (axes.len[i] < parallelAxis)
+                continue;
+            double const overlap = axes.ra[i] + axes.rb[i] - std::abs(dist[i]);
+            if (!(overlap > 0.0))
+                return false; // a separating axis, or a box that is not finite
+            if (overlap < found.depth) {
+                found.depth = overlap;
+                found.normal = dist[i] > 0.0 ? axes.normal(i) : -axes.normal(i);
+            }
+        }
+        return true;
+    };
+    axes.project<0, AxisTable::faces>(offset, dist);
+    if (!test(0, AxisTable::faces))
+        return false;
+    axes.prepareEdges();
+    axes.project<AxisTable::faces, AxisTable::lanes>(offset, dist);
+    return test(AxisTable::faces, AxisTable::count);
+}
+
+bool spheresApart(Polyhedron const& a, Polyhedron const& b)
+{
+    return length(a.halfExtents) + length(b.halfExtents) < length(b.center - a.center);
+}
+
+// collide past its sphere test.
+bool contactOf(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)
+{
+    Contact found;
+    if (!deepestOverlap(a, fa, b, fb, found))
+        return false;
+    // The point lies on the lighter box's face that meets the other box,
+    // half the depth into the overlap; equal masses use the first box.
+    double const half = found.depth / 2.0;
+    if (b.mass < a.mass)
+        found.point = supportFace(b, -found.normal) + half * found.normal;
+    else
+        found.point = supportFace(a, found.normal) - half * found.normal;
+    contact = found;
+    return true;
+}
+
 } // namespace
+
+BoxFrame frameOf(Polyhedron const& box)
+{
+    BoxFrame f;
+    Axes const axes = worldAxes(box);
+    for (int k = 0; k < 3; ++k) {
+        Vec3 const a = axes.axis[k];
+        f.axis[k] = a;
+        f.length[k] = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+        f.unit[k] = {a.x / f.length[k], a.y / f.length[k], a.z / f.length[k]};
+    }
+    for (int k = 0; k < 3; ++k)
+        f.radius[k] = radiusAlong(f.unit[k], box.halfExtents, f.axis);
+    return f;
+}
 
 double projectedRadius(Polyhedron const& box, Vec3 axis)
 {
@@ -120,58 +208,28 @@ Vec3 supportFace(Polyhedron const& box, Vec3 direction)
 
 bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact)
 {
-    Vec3 const offset = b.center - a.center;
-    if (length(a.halfExtents) + length(b.halfExtents) < length(offset))
-        return false;
+    return !spheresApart(a, b) && contactOf(a, frameOf(a), b, frameOf(b), contact);
+}
 
-    Axes const axesA = worldAxes(a);
-    Axes const axesB = worldAxes(b);
-    AxisTable axes(axesA, axesB);
-    double dist[AxisTable::lanes];
-    Contact found{{}, {}, 1e30};
-    // Axes in their fixed order; false at the first that separates.
-    auto test = [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            if (axes.len[i] < parallelAxis)
-                continue;
-            double const overlap = axes.ra[i] + axes.rb[i] - std::abs(dist[i]);
-            if (!(overlap > 0.0))
-                return false; // a separating axis, or a box that is not finite
-            if (overlap < found.depth) {
-                found.depth = overlap;
-                found.normal = dist[i] > 0.0 ? axes.normal(i) : -axes.normal(i);
-            }
-        }
-        return true;
-    };
-    axes.prepare<0, AxisTable::faces>(a, axesA, b, axesB);
-    axes.project<0, AxisTable::faces>(offset, dist);
-    if (!test(0, AxisTable::faces))
-        return false;
-    axes.prepare<AxisTable::faces, AxisTable::lanes>(a, axesA, b, axesB);
-    axes.project<AxisTable::faces, AxisTable::lanes>(offset, dist);
-    if (!test(AxisTable::faces, AxisTable::count))
-        return false;
+bool collide(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)
+{
+    return !spheresApart(a, b) && contactOf(a, fa, b, fb, contact);
+}
 
-    // The point lies on the lighter box's face that meets the other box,
-    // half the depth into the overlap; equal masses use the first box.
-    double const half = found.depth / 2.0;
-    if (b.mass < a.mass)
-        found.point = supportFace(b, -found.normal) + half * found.normal;
-    else
-        found.point = supportFace(a, found.normal) - half * found.normal;
-    contact = found;
+bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)
+{
+    Contact found;
+    if (spheresApart(a, b) || !deepestOverlap(a, fa, b, fb, found))
+        return false;
+    contact.depth = found.depth;
+    contact.normal = found.normal;
     return true;
 }
 
-PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : moving(box), displacement(d)
+PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : moving(box), displacement(d), frame(frameOf(box))
 {
     Box const a = box.bounds();
     swept = unite(a, {a.min + d, a.max + d});
-    Axes const own = worldAxes(box);
-    axes[0] = own.axis[0];
-    axes[1] = own.axis[1];
-    axes[2] = own.axis[2];
 }
 
 SweepHit PreparedSweep::against(Polyhedron const& other) const
@@ -183,17 +241,19 @@ SweepHit PreparedSweep::against(Polyhedron const& other) const
 
 SweepHit PreparedSweep::againstMeeting(Polyhedron const& other) const
 {
+    return againstMeeting(other, frameOf(other));
+}
+
+SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& otherFrame) const
+{
     SweepHit const miss{};
     Vec3 const d = displacement;
-    Axes const axesM{{axes[0], axes[1], axes[2]}};
-    Axes const axesO = worldAxes(other);
-    AxisTable table(axesM, axesO);
+    AxisTable table(frame, moving.halfExtents, otherFrame, other.halfExtents);
     double offsets[AxisTable::lanes];
     double speeds[AxisTable::lanes];
     Vec3 const offset = moving.center - other.center;
     // The face axes first: a pair they separate never pays for the edge axes.
     // Every lane is worked out alone, so the split changes no value.
-    table.prepare<0, AxisTable::faces>(moving, axesM, other, axesO);
     table.project<0, AxisTable::faces>(offset, offsets);
     table.project<0, AxisTable::faces>(d, speeds);
     double tEnter = -1e30;
@@ -204,7 +264,7 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other) const
     Vec3 hitNormal;
     for (int i = 0; i < AxisTable::count; ++i) {
         if (i == AxisTable::faces) {
-            table.prepare<AxisTable::faces, AxisTable::lanes>(moving, axesM, other, axesO);
+            table.prepareEdges();
             table.project<AxisTable::faces, AxisTable::lanes>(offset, offsets);
             table.project<AxisTable::faces, AxisTable::lanes>(d, speeds);
         }

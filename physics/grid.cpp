@@ -42,6 +42,7 @@ void Physics::appendKeys(CellRange const& cells, std::vector<std::uint64_t>& key
 
 void Physics::forgetRegistrations()
 {
+    stamp.renew();
     registeredCells.clear();
     largePieces.clear();
     gridExtent = CellRange{};
@@ -108,6 +109,7 @@ void Physics::prepareGrid()
     if (still < registeredCells.size()) {
         extentStale = true;
         std::erase_if(largePieces, [still](std::uint32_t id) { return id > still; });
+        stamp.renew();
     }
     gridEntries.resize(pieces.size());
     registeredCells.resize(pieces.size());
@@ -170,6 +172,7 @@ void Physics::registerPiece(std::size_t i)
     shrinkExtent(was);
     growExtent(range);
     if (!sameCells) {
+        stamp.renew();
         // Each registration appended the id once per listed key, so taking one
         // occurrence out per key removes them all. Recently moved pieces sit at
         // the back of their cells, hence the backward search.
@@ -202,6 +205,23 @@ void Physics::registerPiece(std::size_t i)
     entry.alive = piece.alive;
 }
 
+template <class Visit>
+void Physics::walkCells(CellRange const& cells, std::uint64_t& visited, Visit visit) const
+{
+    for (std::int64_t cx = cells.x0; cx <= cells.x1; ++cx)
+        for (std::int64_t cy = cells.y0; cy <= cells.y1; ++cy) {
+            ++visited;
+            for (std::int64_t cz = cells.z0; cz <= cells.z1; ++cz) {
+                ++visited;
+                auto found = grid.find(gridKey(cx, cy, cz));
+                if (found != grid.end())
+                    for (std::uint32_t id : found->second) visit(id);
+            }
+        }
+    for (std::uint32_t id : largePieces)
+        if (meets(registeredCells[id - 1], cells)) visit(id);
+}
+
 std::vector<std::uint32_t> Physics::query(Box box) const
 {
     std::vector<std::uint32_t> result;
@@ -214,21 +234,19 @@ std::vector<std::uint32_t> Physics::query(Box box) const
             if (piece.alive && overlaps(piece.bounds(), box)) result.push_back(piece.id);
         return result;
     }
-    CellRange const cells = worldCells(box);
-    for (std::int64_t cx = cells.x0; cx <= cells.x1; ++cx)
-        for (std::int64_t cy = cells.y0; cy <= cells.y1; ++cy) {
-            ++queryCells;
-            for (std::int64_t cz = cells.z0; cz <= cells.z1; ++cz) {
-                ++queryCells;
-                auto found = grid.find(gridKey(cx, cy, cz));
-                if (found != grid.end()) result.insert(result.end(), found->second.begin(), found->second.end());
-            }
-        }
-    for (std::uint32_t id : largePieces)
-        if (meets(registeredCells[id - 1], cells)) result.push_back(id);
+    walkCells(worldCells(box), queryCells, [&result](std::uint32_t id) { result.push_back(id); });
     std::sort(result.begin(), result.end());
     result.erase(std::unique(result.begin(), result.end()), result.end());
     return result;
+}
+
+void Physics::markQuery(CellRange const& cells, std::vector<std::uint64_t>& bits) const
+{
+    std::uint64_t visited = 0;
+    std::size_t const reach = bits.size() * 64;
+    walkCells(cells, visited, [&bits, reach](std::uint32_t id) {
+        if (id != 0 && id <= reach) bits[(id - 1) >> 6] |= std::uint64_t{1} << ((id - 1) & 63);
+    });
 }
 
 } // namespace vesk

@@ -12,6 +12,7 @@
 #include "physics/events.h"
 #include "physics/exchange.h"
 #include "physics/fine_index.h"
+#include "physics/grid_stamp.h"
 #include "physics/matter.h"
 #include "physics/polyhedron.h"
 #include "physics/pose_cache.h"
@@ -94,6 +95,11 @@ public:
     void rebuildGrid();
     // Candidates that may meet the box: ascending ids without repeats.
     std::vector<std::uint32_t> query(Box box) const;
+    // For a box the grid walks (worldGridWalks) over these cells: sets bit
+    // id - 1 of `bits` for every id that query returns, as far as `bits`
+    // reaches. An answer kept as bits holds while gridStamp is unchanged.
+    void markQuery(CellRange const& cells, std::vector<std::uint64_t>& bits) const;
+    std::uint64_t gridStamp() const { return stamp.get(); }
     TraceHit sweepBody(Polyhedron const& body, Vec3 displacement, double& depth) const;
     TraceHit trace(Vec3 origin, Vec3 direction, double maxDistance) const;
     // The work of the last grid query (cells and rows of cells visited) and
@@ -211,6 +217,10 @@ private:
     std::array<std::uint64_t, 6> extentEdges{};
     bool extentStale = false;
     void forgetRegistrations();
+    GridStamp stamp; // renewed whenever grid or largePieces change
+    // Hands query's grid walk over `cells` every id it lists, with repeats.
+    template <class Visit>
+    void walkCells(CellRange const& cells, std::uint64_t& visited, Visit visit) const;
     void recomputeExtent();
     void growExtent(CellRange const& r);
     void shrinkExtent(CellRange const& r);

@@ -63,8 +63,25 @@ inline bool overlaps(Box const& a, Box const& b)
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
+// A box's own axes as the collision tests use them, worked out once for
+// every test against the box: as its orientation turns x, y and z, each
+// divided by its length, and the box's projected radius along each of those.
+struct BoxFrame {
+    Vec3 axis[3];
+    Vec3 unit[3];
+    double length[3];
+    double radius[3];
+};
+
+BoxFrame frameOf(Polyhedron const& box);
+
 // Separating-axis test over 15 axes. Writes contact only when it returns true.
 bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact);
+// The same with the boxes' frames at hand.
+bool collide(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact);
+// collide without the contact point, for callers that use only the depth
+// and the normal: the same verdict, depth and normal.
+bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact);
 
 // moving travels by displacement (centre only, orientations fixed) against
 // the fixed box other.
@@ -73,16 +90,18 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
 // A box and its move made ready once for sweeps against many fixed boxes:
 // `against` answers exactly as sweepPolyhedra does. `againstMeeting` skips
 // the bounds test for callers that have already found `swept` to meet the
-// other box's exact bounds.
+// other box's exact bounds, and takes the other box's frame when the caller
+// keeps it.
 struct PreparedSweep {
     PreparedSweep(Polyhedron const& moving, Vec3 displacement);
     SweepHit against(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other) const;
+    SweepHit againstMeeting(Polyhedron const& other, BoxFrame const& otherFrame) const;
 
     Polyhedron const& moving;
     Vec3 displacement;
+    BoxFrame frame; // the moving box's
     Box swept;      // the moving box's bounds at the start united with those at the end
-    Vec3 axes[3];   // the moving box's own axes in the world
 };
 
 // Entry distance of origin + t·direction into the box for 0 ≤ t ≤ maxDistance,

@@ -1,0 +1,99 @@
+#include "ecology/piece_table.h"
+
+#include <bit>
+
+#include "physics/physics.h"
+
+namespace vesk {
+
+namespace {
+
+bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same(Vec3 a, Vec3 b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+bool same(Quaternion a, Quaternion b) { return same(a.w, b.w) && same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+
+// The container's whole inside spans a few dozen blocks of world cells.
+constexpr std::size_t maxAnswers = 64;
+
+} // namespace
+
+void PieceTable::refresh(Physics const& physics)
+{
+    std::size_t const n = physics.pieces.size();
+    bool refileAll = entries.size() != n || !filed.active();
+    entries.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        MatterPiece const& piece = physics.pieces[k];
+        Entry& e = entries[k];
+        if (e.alive == piece.alive && same(e.center, piece.center) && same(e.halfExtents, piece.halfExtents) &&
+            same(e.orientation, piece.orientation))
+            continue;
+        refileAll = refileAll || e.alive != piece.alive;
+        e.center = piece.center;
+        e.halfExtents = piece.halfExtents;
+        e.orientation = piece.orientation;
+        e.alive = piece.alive;
+        e.bounds = piece.bounds();
+        e.frame = frameOf(piece);
+        if (!refileAll && piece.alive)
+            filed.refile(k, e.bounds);
+    }
+    if (refileAll) {
+        liveScratch.resize(n);
+        boundsScratch.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            liveScratch[k] = entries[k].alive ? 1 : 0;
+            boundsScratch[k] = entries[k].bounds;
+        }
+        filed.rebuild(boundsScratch, liveScratch);
+    }
+}
+
+std::vector<std::uint64_t> const& PieceTable::answer(Physics const& physics, CellRange const& cells)
+{
+    if (stamp != physics.gridStamp()) {
+        stamp = physics.gridStamp();
+        answerCount = 0;
+        nextAnswer = 0;
+    }
+    for (std::size_t k = 0; k < answerCount; ++k)
+        if (answers[k].cells == cells)
+            return answers[k].bits;
+    if (nextAnswer == answers.size())
+        answers.emplace_back();
+    Answer& slot = answers[nextAnswer];
+    nextAnswer = (nextAnswer + 1) % maxAnswers;
+    answerCount = std::min(answerCount + 1, maxAnswers);
+    slot.cells = cells;
+    slot.bits.assign((physics.pieces.size() + 63) / 64, 0);
+    physics.markQuery(cells, slot.bits);
+    return slot.bits;
+}
+
+std::vector<std::uint32_t> const& PieceTable::candidates(Physics const& physics, Box const& query, Box const& reach)
+{
+    if (!worldGridWalks(query)) {
+        // A box the world scans its list for depends on the pieces themselves.
+        out = physics.query(query);
+        return out;
+    }
+    if (entries.size() != physics.pieces.size())
+        refresh(physics); // pieces were added since the last refresh
+    std::vector<std::uint64_t> const& listed = answer(physics, worldCells(query));
+    filed.near(reach, nearby);
+    out.clear();
+    for (std::uint32_t k : nearby)
+        if (k < listed.size() * 64 && (listed[k >> 6] >> (k & 63) & 1) != 0)
+            out.push_back(k + 1);
+    return out;
+}
+
+std::vector<std::uint32_t> const& PieceTable::meeting(Physics const& physics, Box const& box)
+{
+    candidates(physics, box, box);
+    if (worldGridWalks(box))
+        std::erase_if(out, [this, &box](std::uint32_t id) { return !overlaps(entries[id - 1].bounds, box); });
+    return out;
+}
+
+} // namespace vesk
