@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <numbers>
@@ -97,6 +99,8 @@ constexpr double unitSlack = 1e-12;
 constexpr double entrySlack = 1e-10;
 // Relative margin covering the rounding of the corners themselves.
 constexpr double reachMargin = 1e-9;
+// Boxes farther out or larger than this take the plain corner pass.
+constexpr double boundedSize = 1e6;
 
 bool nearUnit(Quaternion const& q)
 {
@@ -104,41 +108,113 @@ bool nearUnit(Quaternion const& q)
     return std::abs(n - 1.0) <= unitSlack; // false for NaN
 }
 
-// True when every corner of the box lies strictly inside the container,
-// with room for rounding, so that the corner pass would find nothing to
-// correct. Conservative: false whenever in doubt (NaN and infinities
-// included), and the corners are then computed one by one.
-bool plainlyInside(Polyhedron const& box, Quaternion const& inverse)
-{
-    Quaternion const& o = box.orientation;
-    if (!nearUnit(inverse) || !nearUnit(o))
-        return false;
-    // The corners' turn in the container frame: rotate by o, then by inverse.
-    Quaternion const t{
-        inverse.w * o.w - inverse.x * o.x - inverse.y * o.y - inverse.z * o.z,
-        inverse.w * o.x + inverse.x * o.w + inverse.y * o.z - inverse.z * o.y,
-        inverse.w * o.y - inverse.x * o.z + inverse.y * o.w + inverse.z * o.x,
-        inverse.w * o.z + inverse.x * o.y - inverse.y * o.x + inverse.z * o.w,
-    };
-    double const xx = t.x * t.x, yy = t.y * t.y, zz = t.z * t.z;
-    double const xy = t.x * t.y, xz = t.x * t.z, yz = t.y * t.z;
-    double const wx = t.w * t.x, wy = t.w * t.y, wz = t.w * t.z;
-    double const m[3][3] = {
-        {1.0 - 2.0 * (yy + zz), 2.0 * (xy - wz), 2.0 * (xz + wy)},
-        {2.0 * (xy + wz), 1.0 - 2.0 * (xx + zz), 2.0 * (yz - wx)},
-        {2.0 * (xz - wy), 2.0 * (yz + wx), 1.0 - 2.0 * (xx + yy)},
-    };
-    Vec3 const h{std::abs(box.halfExtents.x), std::abs(box.halfExtents.y), std::abs(box.halfExtents.z)};
-    Vec3 const offset = box.center - containerCenter;
-    Vec3 const middle = inverse.rotate(offset);
-    double const size = 1.0 + std::abs(offset.x) + std::abs(offset.y) + std::abs(offset.z) + h.x + h.y + h.z;
-    double const margin = reachMargin * size;
-    for (int k = 0; k < 3; ++k) {
-        double const reach = (std::abs(m[k][0]) + entrySlack) * h.x + (std::abs(m[k][1]) + entrySlack) * h.y +
-                             (std::abs(m[k][2]) + entrySlack) * h.z;
-        Vec3 mid = middle;
-        if (!(std::abs(at(mid, k)) + reach + margin < containerHalf))
+// Where a box's corners lie in the container frame, known to within
+// `slack` on every axis without working each corner out: corner i lies
+// within slack of middle + t[k] (signed by i's bits) on axis k, as
+// Polyhedron::vertices numbers the corners. It tells which sides of the
+// container the box is plainly clear of, and which corners can hold its
+// extreme coordinate towards any other.
+struct CornerEstimate {
+    Vec3 middle;
+    Vec3 t[3]; // per container axis k: the turning matrix's row k times the half extents
+    double reach[3]; // |t[k].x| + |t[k].y| + |t[k].z|
+    double slack = 0.0;
+
+    // False whenever in doubt (NaN and infinities included): the corners
+    // are then to be worked out one by one.
+    bool make(Polyhedron const& box, Quaternion const& inverse)
+    {
+        Quaternion const& o = box.orientation;
+        if (!nearUnit(inverse) || !nearUnit(o))
             return false;
+        // The corners' turn in the container frame: rotate by o, then by inverse.
+        Quaternion const q{
+            inverse.w * o.w - inverse.x * o.x - inverse.y * o.y - inverse.z * o.z,
+            inverse.w * o.x + inverse.x * o.w + inverse.y * o.z - inverse.z * o.y,
+            inverse.w * o.y - inverse.x * o.z + inverse.y * o.w + inverse.z * o.x,
+            inverse.w * o.z + inverse.x * o.y - inverse.y * o.x + inverse.z * o.w,
+        };
+        double const xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+        double const xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+        double const wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+        Vec3 const h = box.halfExtents;
+        t[0] = {(1.0 - 2.0 * (yy + zz)) * h.x, 2.0 * (xy - wz) * h.y, 2.0 * (xz + wy) * h.z};
+        t[1] = {2.0 * (xy + wz) * h.x, (1.0 - 2.0 * (xx + zz)) * h.y, 2.0 * (yz - wx) * h.z};
+        t[2] = {2.0 * (xz - wy) * h.x, 2.0 * (yz + wx) * h.y, (1.0 - 2.0 * (xx + yy)) * h.z};
+        double const spread = std::abs(h.x) + std::abs(h.y) + std::abs(h.z);
+        Vec3 const offset = box.center - containerCenter;
+        double const size = 1.0 + std::abs(offset.x) + std::abs(offset.y) + std::abs(offset.z) + spread;
+        if (!(size <= boundedSize))
+            return false;
+        middle = inverse.rotate(offset);
+        slack = entrySlack * spread + reachMargin * size;
+        for (int k = 0; k < 3; ++k)
+            reach[k] = std::abs(t[k].x) + std::abs(t[k].y) + std::abs(t[k].z);
+        return true;
+    }
+
+    bool clearBelow(int k) const { return component(middle, k) - reach[k] - slack > -containerHalf; }
+    bool clearAbove(int k) const { return component(middle, k) + reach[k] + slack < containerHalf; }
+    bool fits(int k) const { return 2.0 * (reach[k] + slack) < 2.0 * containerHalf; }
+
+    // The corners (a bit each) that can hold the least, or the greatest,
+    // coordinate on axis k: along a box axis whose share of the reach is
+    // clearly more than the rounding, only one of its two faces can.
+    unsigned extremes(int k, bool high) const
+    {
+        unsigned corners = 0xFFu;
+        double const shares[3] = {t[k].x, t[k].y, t[k].z};
+        for (int j = 0; j < 3; ++j) {
+            if (std::abs(shares[j]) <= 2.0 * slack)
+                continue;
+            bool const plus = (shares[j] > 0.0) == high; // the corners with +h on box axis j
+            unsigned const side = j == 0 ? 0xAAu : (j == 1 ? 0xCCu : 0xF0u);
+            corners &= plus ? side : ~side;
+        }
+        return corners;
+    }
+
+    static double component(Vec3 const& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+};
+
+// The push of pushBack for a box whose corners are estimated, working out
+// only the corners that can decide it, exactly as pushBack works them out.
+bool pushBackEstimated(Polyhedron const& box, Quaternion const& inverse, CornerEstimate const& e, Vec3& d)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!e.fits(k))
+            return pushBack(box, inverse, d);
+    Vec3 local[8];
+    unsigned known = 0;
+    auto extreme = [&](int k, bool high) {
+        double best = high ? -1e300 : 1e300;
+        for (unsigned corners = e.extremes(k, high); corners != 0; corners &= corners - 1) {
+            int const i = std::countr_zero(corners);
+            if ((known >> i & 1u) == 0) {
+                Vec3 const l{(i & 1) ? box.halfExtents.x : -box.halfExtents.x,
+                             (i & 2) ? box.halfExtents.y : -box.halfExtents.y,
+                             (i & 4) ? box.halfExtents.z : -box.halfExtents.z};
+                local[i] = inverse.rotate(box.center + box.orientation.rotate(l) - containerCenter);
+                known |= 1u << i;
+            }
+            double const c = CornerEstimate::component(local[i], k);
+            best = high ? std::max(best, c) : std::min(best, c);
+        }
+        return best;
+    };
+    for (int k = 0; k < 3; ++k) {
+        if (!e.clearBelow(k)) {
+            double const lo = extreme(k, false);
+            if (lo < -containerHalf) {
+                at(d, k) = -containerHalf - lo;
+                continue;
+            }
+        }
+        if (!e.clearAbove(k)) {
+            double const hi = extreme(k, true);
+            if (hi > containerHalf)
+                at(d, k) = containerHalf - hi;
+        }
     }
     return true;
 }
@@ -150,9 +226,13 @@ bool correct(Polyhedron const& box, Frame const& frame, Vec3& p, Vec3& v)
 {
     Quaternion const inverse = frame.q.conjugate();
     Vec3 d;
-    // Most bodies are clear of the walls: nothing to push, and the corner
-    // pass below would only confirm it.
-    if (!plainlyInside(box, inverse) && !pushBack(box, inverse, d))
+    // Most bodies are clear of the walls, and most of the rest of all but
+    // one or two: the corners that cannot be the extreme ones towards a
+    // wall are never worked out.
+    CornerEstimate estimate;
+    bool const fits = estimate.make(box, inverse) ? pushBackEstimated(box, inverse, estimate, d)
+                                                  : pushBack(box, inverse, d);
+    if (!fits)
         return false;
 #ifndef NDEBUG
     {
