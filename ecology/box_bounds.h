@@ -11,6 +11,13 @@ inline Box grown(Box box, double margin)
     return {box.min - Vec3{margin, margin, margin}, box.max + Vec3{margin, margin, margin}};
 }
 
+// Whether `inner` lies within `outer` (inclusive); false when either holds NaN.
+inline bool inside(Box const& outer, Box const& inner)
+{
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
 inline bool finiteBounds(Box const& box)
 {
     return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&

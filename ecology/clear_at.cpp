@@ -51,7 +51,7 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
             if (k == self || !other.alive || !overlapStrictly(own, nearBounds(k)))
                 continue;
             Polyhedron const otherBody = body(other);
-            BoxFrame const otherFrame = frameOf(otherBody);
+            BoxFrame const& otherFrame = organismFrame(k);
             if (!clear.apart(otherBody, otherFrame) && deeper(box, still.frame, otherBody, otherFrame))
                 return false;
         }

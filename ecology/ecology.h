@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ecology/block_work.h"
+#include "ecology/kept_frame.h"
 #include "ecology/organism.h"
 #include "ecology/motion_grid.h"
 #include "ecology/piece_sweep.h"
@@ -193,6 +194,18 @@ private:
     // current cells; the free-space test narrows its search through it too.
     void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
     Box nearBounds(std::size_t index) const;
+    // While one organism takes its turn, the organisms and pieces near all
+    // of it (its turn, pushes and passes) are gathered once: a question for
+    // a box within `focus` is answered from them.
+    void focusOn(std::size_t index, double dt);
+    void focusOff();
+    bool focused = false;
+    Box focus;
+    std::vector<std::uint32_t> focusList;
+    // The organisms' frames by list position, worked out again only when
+    // one turns.
+    mutable std::vector<KeptFrame> organismFrames;
+    BoxFrame const& organismFrame(std::size_t index) const;
     MotionGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;

@@ -1,4 +1,5 @@
 #include "ecology/avatar.h"
+#include "ecology/box_bounds.h"
 #include "ecology/ecology.h"
 #include "physics/physics.h"
 
@@ -8,6 +9,11 @@ namespace {
 
 // Room kept so the list does not move while the step holds positions in it.
 constexpr std::size_t reservedOrganisms = 384;
+
+// How far beyond its move an organism's turn is expected to reach: its
+// turn, pushes and later passes rarely leave this; when they do, the
+// question is answered afresh.
+constexpr double focusMargin = 0.25;
 
 bool airborneWater(Organism const& o)
 {
@@ -24,10 +30,41 @@ void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
             out.push_back(static_cast<std::uint32_t>(k));
         return;
     }
+    if (focused && inside(focus, box)) {
+        out = focusList;
+        return;
+    }
     nearby.near(box, out);
     // Organisms appended since the grid was built are not filed: offer them all.
     for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
         out.push_back(static_cast<std::uint32_t>(k));
+}
+
+void Ecology::focusOn(std::size_t index, double dt)
+{
+    Organism const& o = organisms[index];
+    Box const b = bounds(o);
+    Vec3 const d = o.velocity * dt;
+    Box const region = grown(unite(b, {b.min + d, b.max + d}), focusMargin);
+    if (literalScans || !finiteBounds(region))
+        return;
+    gatherNear(region, focusList);
+    focus = region;
+    focused = true;
+    pieceTable.focus(region);
+}
+
+void Ecology::focusOff()
+{
+    focused = false;
+    pieceTable.unfocus();
+}
+
+BoxFrame const& Ecology::organismFrame(std::size_t index) const
+{
+    if (organismFrames.size() < organisms.size())
+        organismFrames.resize(organisms.size());
+    return organismFrames[index].of(body(organisms[index]));
 }
 
 Box Ecology::nearBounds(std::size_t index) const
@@ -82,6 +119,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     std::size_t const count = organisms.size();
     nearby.rebuild(organisms);
     pieceTable.refresh(physics);
+    organismFrames.resize(organisms.size()); // no growing while positions are held
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)
             continue;
@@ -94,9 +132,11 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
         Organism& o = organisms[i];
         if (!airborneWater(o))
             o.velocity += gravity * dt;
+        focusOn(i, dt);
         if (o.kind == LifeKind::Block)
             spinBlock(i, physics, avatar, dt);
         sweepOrganism(i, physics, model, avatar, up, avatarBody, dt);
+        focusOff();
         nearby.refile(i, bounds(organisms[i]));
     }
     nearby.release();

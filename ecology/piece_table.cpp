@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "ecology/box_bounds.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -19,6 +20,7 @@ constexpr std::size_t maxAnswers = 64;
 
 void PieceTable::refresh(Physics const& physics)
 {
+    focused = false;
     std::size_t const n = physics.pieces.size();
     bool refileAll = entries.size() != n || !filed.active();
     entries.resize(n);
@@ -80,12 +82,21 @@ std::vector<std::uint32_t> const& PieceTable::candidates(Physics const& physics,
     if (entries.size() != physics.pieces.size())
         refresh(physics); // pieces were added since the last refresh
     std::vector<std::uint64_t> const& listed = answer(physics, worldCells(query));
-    filed.near(reach, nearby);
+    bool const near = focused && inside(focusRegion, reach);
+    if (!near)
+        filed.near(reach, nearby);
     out.clear();
-    for (std::uint32_t k : nearby)
+    for (std::uint32_t k : near ? focusList : nearby)
         if (k < listed.size() * 64 && (listed[k >> 6] >> (k & 63) & 1) != 0)
             out.push_back(k + 1);
     return out;
+}
+
+void PieceTable::focus(Box const& region)
+{
+    focusRegion = region;
+    filed.near(region, focusList);
+    focused = true;
 }
 
 std::vector<std::uint32_t> const& PieceTable::meeting(Physics const& physics, Box const& box)

@@ -29,6 +29,10 @@ public:
     // finite among them). Callers test the bounds themselves.
     // The list lasts until the next call.
     std::vector<std::uint32_t> const& candidates(Physics const& physics, Box const& query, Box const& reach);
+    // Gathers once the pieces near `region`, for the candidates of the
+    // boxes within it until `unfocus` or the next refresh.
+    void focus(Box const& region);
+    void unfocus() { focused = false; }
     // The candidates for `box` whose bounds meet it (inclusive). The list
     // lasts until the next call.
     std::vector<std::uint32_t> const& meeting(Physics const& physics, Box const& box);
@@ -62,6 +66,9 @@ private:
     std::uint64_t stamp = 0;
     std::vector<std::uint32_t> nearby;
     std::vector<std::uint32_t> out;
+    bool focused = false;
+    Box focusRegion;
+    std::vector<std::uint32_t> focusList; // as `filed` lists them near focusRegion
 };
 
 } // namespace vesk

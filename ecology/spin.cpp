@@ -33,7 +33,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
 
     if (spin > 1e-6 && !clearAt(o, physics, index, avatar)) {
         // Pushes move the box without turning it: its frame stays.
-        BoxFrame const frame = frameOf(body(o));
+        BoxFrame const frame = organismFrame(index);
         BoxFrame scratch;
         for (int push = 0; push < maxPushes; ++push) {
             Polyhedron const box = body(o);
@@ -60,7 +60,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                 if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, nearBounds(j)))
                     continue;
                 Polyhedron const otherBody = body(other);
-                BoxFrame const otherFrame = frameOf(otherBody);
+                BoxFrame const& otherFrame = organismFrame(j);
                 Contact contact;
                 if (clear.apart(otherBody, otherFrame))
                     continue;

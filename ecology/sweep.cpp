@@ -92,7 +92,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         Organism& o = organisms[index];
         Polyhedron const box = body(o);
         Vec3 const d = o.velocity * rem;
-        PreparedSweep const sweep(box, d);
+        PreparedSweep const sweep(box, organismFrame(index), d);
         Box const& swept = sweep.swept;
 
         BestHit best;
@@ -125,7 +125,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
                 continue;
             Polyhedron const otherBody = body(other);
-            BoxFrame const otherFrame = frameOf(otherBody);
+            BoxFrame const& otherFrame = organismFrame(j);
             if (clear.apart(otherBody, otherFrame))
                 continue;
             SweepHit const meet = sweep.againstMeeting(otherBody, otherFrame);

@@ -226,7 +226,10 @@ bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, 
     return true;
 }
 
-PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : moving(box), displacement(d), frame(frameOf(box))
+PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : PreparedSweep(box, frameOf(box), d) {}
+
+PreparedSweep::PreparedSweep(Polyhedron const& box, BoxFrame const& boxFrame, Vec3 d)
+    : moving(box), displacement(d), frame(boxFrame)
 {
     Box const a = box.bounds();
     swept = unite(a, {a.min + d, a.max + d});

@@ -94,6 +94,7 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
 // keeps it.
 struct PreparedSweep {
     PreparedSweep(Polyhedron const& moving, Vec3 displacement);
+    PreparedSweep(Polyhedron const& moving, BoxFrame const& movingFrame, Vec3 displacement);
     SweepHit against(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other, BoxFrame const& otherFrame) const;
