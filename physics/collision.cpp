@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 namespace {
@@ -25,6 +29,19 @@ double radiusAlong(Vec3 u, Vec3 half, Vec3 const (&axes)[3])
     return half.x * std::abs(dot(u, axes[0])) + half.y * std::abs(dot(u, axes[1])) + half.z * std::abs(dot(u, axes[2]));
 }
 
+// out[i] = sqrt(in[i]) for an even count of lanes, two at a time where the
+// processor allows: the square root is correctly rounded either way.
+void squareRoots(double const* in, double* out, int count)
+{
+#if defined(__SSE2__)
+    for (int i = 0; i < count; i += 2)
+        _mm_storeu_pd(out + i, _mm_sqrt_pd(_mm_loadu_pd(in + i)));
+#else
+    for (int i = 0; i < count; ++i)
+        out[i] = std::sqrt(in[i]);
+#endif
+}
+
 // The 15 separating-axis candidates in their fixed order (a's three axes,
 // b's three, then a_i × b_j with i outer), normalised, with both boxes'
 // projected radii. Laid out by component so that the arithmetic runs two
@@ -44,11 +61,11 @@ struct AxisTable {
         for (int i = 0; i < 3; ++i) {
             face(i, a, i);
             ra[i] = a.radius[i];
-            rb[i] = radiusAlong(a.unit[i], halfB, b.axis);
             face(3 + i, b, i);
-            ra[3 + i] = radiusAlong(b.unit[i], halfA, a.axis);
             rb[3 + i] = b.radius[i];
         }
+        radii<0, 3>(rb, halfB, b.axis);
+        radii<3, faces>(ra, halfA, a.axis);
     }
 
     // Normalises the edge lanes and fills their radii.
@@ -58,15 +75,17 @@ struct AxisTable {
             for (int j = 0; j < 3; ++j)
                 set(faces + 3 * i + j, cross(frameA.axis[i], frameB.axis[j]));
         set(15, {1.0, 0.0, 0.0});
+        double squares[lanes];
         for (int i = faces; i < lanes; ++i)
-            len[i] = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
+            squares[i] = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
+        squareRoots(squares + faces, len + faces, lanes - faces);
         for (int i = faces; i < lanes; ++i) {
             x[i] /= len[i];
             y[i] /= len[i];
             z[i] /= len[i];
         }
-        edgeRadii(ra, halfA, frameA.axis);
-        edgeRadii(rb, halfB, frameB.axis);
+        radii<faces, lanes>(ra, halfA, frameA.axis);
+        radii<faces, lanes>(rb, halfB, frameB.axis);
     }
 
     Vec3 normal(int i) const { return {x[i], y[i], z[i]}; }
@@ -98,13 +117,15 @@ private:
         len[lane] = f.length[k];
     }
 
-    void edgeRadii(double* out, Vec3 half, Vec3 const (&axes)[3]) const
+    // out[i] = radiusAlong(normal(i), half, axes) for lanes [Begin, End).
+    template <int Begin, int End>
+    void radii(double* out, Vec3 half, Vec3 const (&axes)[3]) const
     {
         double d0[lanes], d1[lanes], d2[lanes];
-        project<faces, lanes>(axes[0], d0);
-        project<faces, lanes>(axes[1], d1);
-        project<faces, lanes>(axes[2], d2);
-        for (int i = faces; i < lanes; ++i)
+        project<Begin, End>(axes[0], d0);
+        project<Begin, End>(axes[1], d1);
+        project<Begin, End>(axes[2], d2);
+        for (int i = Begin; i < End; ++i)
             out[i] = half.x * std::abs(d0[i]) + half.y * std::abs(d1[i]) + half.z * std::abs(d2[i]);
     }
 };
@@ -254,11 +275,23 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
     AxisTable table(frame, moving.halfExtents, otherFrame, other.halfExtents);
     double offsets[AxisTable::lanes];
     double speeds[AxisTable::lanes];
+    // Where each axis's slab is entered and left, along the move: worked out
+    // for a whole batch of lanes at once, used by the lanes the walk reaches.
+    double enter[AxisTable::lanes];
+    double leave[AxisTable::lanes];
+    auto batch = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            double const r = table.ra[i] + table.rb[i];
+            enter[i] = (-r - offsets[i]) / speeds[i];
+            leave[i] = (r - offsets[i]) / speeds[i];
+        }
+    };
     Vec3 const offset = moving.center - other.center;
     // The face axes first: a pair they separate never pays for the edge axes.
     // Every lane is worked out alone, so the split changes no value.
     table.project<0, AxisTable::faces>(offset, offsets);
     table.project<0, AxisTable::faces>(d, speeds);
+    batch(0, AxisTable::faces);
     double tEnter = -1e30;
     double tExit = 1.0;
     bool overlapAll = true;
@@ -270,6 +303,7 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
             table.prepareEdges();
             table.project<AxisTable::faces, AxisTable::lanes>(offset, offsets);
             table.project<AxisTable::faces, AxisTable::lanes>(d, speeds);
+            batch(AxisTable::faces, AxisTable::lanes);
         }
         if (table.len[i] < parallelAxis)
             continue;
@@ -296,8 +330,8 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
             continue;
         }
 
-        double const t0 = (-r - s) / v;
-        double const t1 = (r - s) / v;
+        double const t0 = enter[i];
+        double const t1 = leave[i];
         double const tmin = std::min(t0, t1);
         double const tmax = std::max(t0, t1);
         if (tmin > tEnter) {

@@ -61,6 +61,42 @@ void sweepHitting(benchmark::State& state)
 }
 BENCHMARK(sweepHitting);
 
+// A turned box resting 0.2 mm above another and moving down by a step of
+// gravity into it, as most of the sweeps of a settled container are: every
+// axis is walked, and it meets the other box at a fifteenth of the move.
+Polyhedron const resting = box({0.1, 0.8292, 0.05}, turn({0.2, 1, 0.1}, 0.3));
+Polyhedron const support = box({0, 0, 0}, turn({0, 1, 0}, 0.2));
+Vec3 const fall{0.0, -0.003, 0.0};
+
+void sweepResting(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sweepPolyhedra(resting, fall, support));
+}
+BENCHMARK(sweepResting);
+
+// The same with both frames worked out once, as the motion step keeps them.
+void sweepRestingFramed(benchmark::State& state)
+{
+    BoxFrame const supportFrame = frameOf(support);
+    PreparedSweep const sweep(resting, fall);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sweep.againstMeeting(support, supportFrame));
+}
+BENCHMARK(sweepRestingFramed);
+
+void collideRestingFramed(benchmark::State& state)
+{
+    BoxFrame const restingFrame = frameOf(resting);
+    BoxFrame const supportFrame = frameOf(support);
+    Polyhedron sunk = resting;
+    sunk.center.y -= 0.01;
+    Contact contact;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(collideDepth(sunk, restingFrame, support, supportFrame, contact));
+}
+BENCHMARK(collideRestingFramed);
+
 void traceTurnedBox(benchmark::State& state)
 {
     for (auto _ : state)
