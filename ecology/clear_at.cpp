@@ -34,14 +34,16 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
 {
     Polyhedron const avatarBody = avatarBox(avatar, upFrom(physics.gravity));
     Polyhedron const box = body(organism);
-    PreparedSweep const still(box, Vec3{});
+    // A listed organism's frame is kept; an organism about to join the list is new.
+    bool const listed = self < organisms.size() && &organisms[self] == &organism;
+    PreparedSweep const still(box, listed ? organismFrame(self) : frameOf(box), Vec3{});
     ClearOf const clear(box, still.frame, Vec3{}, !literalScans);
     double depth = 0.0;
     TraceHit const hit = sweepWorld(physics, still, clear, depth);
     if ((hit.hit && depth > allowedOverlap) || deeper(box, avatarBody))
         return false;
 
-    Box const own = box.bounds();
+    Box const own = boundsAt(box.center, still.frame);
     // Within the motion step the organisms' cells narrow the search and
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {

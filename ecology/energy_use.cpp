@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ecology/block_random.h"
 #include "ecology/block_volume.h"
@@ -103,6 +104,9 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
 
     Box const mouthBounds = grown(mouth.bounds(), boundsGap);
     bool const mouthFinite = finiteBounds(mouthBounds);
+    // Worked out at the first prey within reach; only the verdict of the
+    // overlap test is used.
+    std::optional<BoxFrame> mouthFrame;
 
     // Bounds that miss the mouth cannot meet it: the caller refuses those
     // first, the cheapest refusal.
@@ -116,8 +120,10 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
         std::uint32_t const other = root(static_cast<std::uint32_t>(k));
         if (other == group || !(length(center - prey.center) <= size + length(prey.halfExtents) + 0.04))
             return;
+        if (!mouthFrame)
+            mouthFrame = frameOf(mouth);
         Contact contact;
-        if (!collide(mouth, body(prey), contact))
+        if (!collideDepth(mouth, *mouthFrame, body(prey), organismFrame(k), contact))
             return;
         if (prey.kind == LifeKind::Tree) {
             double const taken = std::min(bite, prey.food);

@@ -43,7 +43,7 @@ void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
 void Ecology::focusOn(std::size_t index, double dt)
 {
     Organism const& o = organisms[index];
-    Box const b = bounds(o);
+    Box const b = boundsAt(o.center, organismFrame(index));
     Vec3 const d = o.velocity * dt;
     Box const region = grown(unite(b, {b.min + d, b.max + d}), focusMargin);
     if (literalScans || !finiteBounds(region))
@@ -137,7 +137,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
             spinBlock(i, physics, avatar, dt);
         sweepOrganism(i, physics, model, avatar, up, avatarBody, dt);
         focusOff();
-        nearby.refile(i, bounds(organisms[i]));
+        nearby.refile(i, boundsAt(organisms[i].center, organismFrame(i)));
     }
     nearby.release();
 

@@ -37,7 +37,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
         BoxFrame scratch;
         for (int push = 0; push < maxPushes; ++push) {
             Polyhedron const box = body(o);
-            Box const own = box.bounds();
+            Box const own = boundsAt(box.center, frame);
             ClearOf const clear(box, frame, Vec3{}, !literalScans);
             double deepest = 0.0;
             Vec3 normal;

@@ -197,6 +197,7 @@ BoxFrame frameOf(Polyhedron const& box)
     }
     for (int k = 0; k < 3; ++k)
         f.radius[k] = radiusAlong(f.unit[k], box.halfExtents, f.axis);
+    f.reach = box.boundsReach();
     return f;
 }
 
@@ -252,7 +253,7 @@ PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : PreparedSweep(box,
 PreparedSweep::PreparedSweep(Polyhedron const& box, BoxFrame const& boxFrame, Vec3 d)
     : moving(box), displacement(d), frame(boxFrame)
 {
-    Box const a = box.bounds();
+    Box const a = boundsAt(box.center, boxFrame);
     swept = unite(a, {a.min + d, a.max + d});
 }
 

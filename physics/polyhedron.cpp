@@ -15,13 +15,18 @@ std::array<Vec3, 8> Polyhedron::vertices() const
     return corners;
 }
 
-Box Polyhedron::bounds() const
+Vec3 Polyhedron::boundsReach() const
 {
     Vec3 const ax = orientation.rotate({halfExtents.x, 0.0, 0.0});
     Vec3 const ay = orientation.rotate({0.0, halfExtents.y, 0.0});
     Vec3 const az = orientation.rotate({0.0, 0.0, halfExtents.z});
-    Vec3 const e{std::abs(ax.x) + std::abs(ay.x) + std::abs(az.x), std::abs(ax.y) + std::abs(ay.y) + std::abs(az.y),
-                 std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z)};
+    return {std::abs(ax.x) + std::abs(ay.x) + std::abs(az.x), std::abs(ax.y) + std::abs(ay.y) + std::abs(az.y),
+            std::abs(ax.z) + std::abs(ay.z) + std::abs(az.z)};
+}
+
+Box Polyhedron::bounds() const
+{
+    Vec3 const e = boundsReach();
     return {center - e, center + e};
 }
 

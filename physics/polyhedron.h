@@ -34,8 +34,9 @@ struct Polyhedron {
     // (-, -, -), corner 7 (+, +, +). Renderers rely on this numbering.
     std::array<Vec3, 8> vertices() const;
 
-    // Exact bounds of the turned box, without margin.
+    // Exact bounds of the turned box, without margin: centre ± boundsReach.
     Box bounds() const;
+    Vec3 boundsReach() const;
 
     // The world inverse inertia tensor of the solid box applied to v.
     Vec3 inverseInertia(Vec3 v) const;
@@ -63,15 +64,20 @@ inline bool overlaps(Box const& a, Box const& b)
            a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
-// A box's own axes as the collision tests use them, worked out once for
-// every test against the box: as its orientation turns x, y and z, each
-// divided by its length, and the box's projected radius along each of those.
+// What the collision tests ask of a box's orientation and extents, worked
+// out once for every test against the box: its own axes as its orientation
+// turns x, y and z, each divided by its length, the box's projected radius
+// along each of those, and its boundsReach.
 struct BoxFrame {
     Vec3 axis[3];
     Vec3 unit[3];
     double length[3];
     double radius[3];
+    Vec3 reach;
 };
+
+// The box's bounds, bit for bit: its centre ± its frame's reach.
+inline Box boundsAt(Vec3 center, BoxFrame const& frame) { return {center - frame.reach, center + frame.reach}; }
 
 BoxFrame frameOf(Polyhedron const& box);
 
