@@ -225,7 +225,7 @@ private:
     bool literalScans = false;  // every organism and piece scanned, no shortcuts (tests)
     void spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, double dt);
     void sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
-                       Polyhedron const& avatarBody, double dt);
+                       Polyhedron const& avatarBody, Box const& avatarBounds, double dt);
 
     // Stages of the block forces (block_forces.cpp, bond_springs.cpp,
     // bending.cpp, adhesion_pass.cpp, structures.cpp, energy_use.cpp).

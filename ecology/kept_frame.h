@@ -8,18 +8,21 @@
 namespace vesk {
 
 // A box's frame kept with the orientation and half extents it was worked
-// out from: asked again for a box whose orientation and half extents are
-// bit for bit the same, it is not worked out again.
+// out from (nothing else decides it): asked again for a box whose
+// orientation and half extents are bit for bit the same, it is not worked
+// out again.
 class KeptFrame {
 public:
-    BoxFrame const& of(Polyhedron const& box)
+    BoxFrame const& of(Quaternion const& turn, Vec3 const& half)
     {
-        if (!known || !same(orientation.w, box.orientation.w) || !same(orientation.x, box.orientation.x) ||
-            !same(orientation.y, box.orientation.y) || !same(orientation.z, box.orientation.z) ||
-            !same(halfExtents.x, box.halfExtents.x) || !same(halfExtents.y, box.halfExtents.y) ||
-            !same(halfExtents.z, box.halfExtents.z)) {
-            orientation = box.orientation;
-            halfExtents = box.halfExtents;
+        if (!known || !same(orientation.w, turn.w) || !same(orientation.x, turn.x) || !same(orientation.y, turn.y) ||
+            !same(orientation.z, turn.z) || !same(halfExtents.x, half.x) || !same(halfExtents.y, half.y) ||
+            !same(halfExtents.z, half.z)) {
+            orientation = turn;
+            halfExtents = half;
+            Polyhedron box;
+            box.orientation = turn;
+            box.halfExtents = half;
             frame = frameOf(box);
             known = true;
         }

@@ -64,7 +64,8 @@ BoxFrame const& Ecology::organismFrame(std::size_t index) const
 {
     if (organismFrames.size() < organisms.size())
         organismFrames.resize(organisms.size());
-    return organismFrames[index].of(body(organisms[index]));
+    Organism const& o = organisms[index];
+    return organismFrames[index].of(o.orientation, o.halfExtents);
 }
 
 Box Ecology::nearBounds(std::size_t index) const
@@ -103,6 +104,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
         organisms.reserve(reservedOrganisms);
     Vec3 const up = upFrom(gravity);
     Polyhedron const avatarBody = avatarBox(avatar, up);
+    Box const avatarBounds = avatarBody.bounds();
 
     for (Organism& o : organisms) {
         if (o.id == 0)
@@ -135,7 +137,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
         focusOn(i, dt);
         if (o.kind == LifeKind::Block)
             spinBlock(i, physics, avatar, dt);
-        sweepOrganism(i, physics, model, avatar, up, avatarBody, dt);
+        sweepOrganism(i, physics, model, avatar, up, avatarBody, avatarBounds, dt);
         focusOff();
         nearby.refile(i, boundsAt(organisms[i].center, organismFrame(i)));
     }

@@ -58,14 +58,19 @@ std::vector<std::uint64_t> const& PieceTable::answer(Physics const& physics, Cel
         answerCount = 0;
         nextAnswer = 0;
     }
+    if (lastAnswer < answerCount && answers[lastAnswer].cells == cells)
+        return answers[lastAnswer].bits;
     for (std::size_t k = 0; k < answerCount; ++k)
-        if (answers[k].cells == cells)
+        if (answers[k].cells == cells) {
+            lastAnswer = k;
             return answers[k].bits;
+        }
     if (nextAnswer == answers.size())
         answers.emplace_back();
     Answer& slot = answers[nextAnswer];
     nextAnswer = (nextAnswer + 1) % maxAnswers;
     answerCount = std::min(answerCount + 1, maxAnswers);
+    lastAnswer = static_cast<std::size_t>(&slot - answers.data());
     slot.cells = cells;
     slot.bits.assign((physics.pieces.size() + 63) / 64, 0);
     physics.markQuery(cells, slot.bits);

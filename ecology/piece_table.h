@@ -63,6 +63,7 @@ private:
     std::vector<Answer> answers; // the first `answerCount` hold for `stamp`
     std::size_t answerCount = 0;
     std::size_t nextAnswer = 0;
+    std::size_t lastAnswer = 0; // the one found last: one turn asks the same one again and again
     std::uint64_t stamp = 0;
     std::vector<std::uint32_t> nearby;
     std::vector<std::uint32_t> out;

@@ -83,9 +83,8 @@ Vec3 contactPoint(Polyhedron const& box, Vec3 n)
 } // namespace
 
 void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 up,
-                            Polyhedron const& avatarBody, double dt)
+                            Polyhedron const& avatarBody, Box const& avatarBounds, double dt)
 {
-    Box const avatarBounds = avatarBody.bounds();
     organisms[index].grounded = false;
     double rem = dt;
     for (int pass = 0; pass < maxPasses && organisms[index].alive; ++pass) {
