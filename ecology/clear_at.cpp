@@ -49,8 +49,10 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     if (nearby.active()) {
         gatherNear(own, clearList);
         for (std::uint32_t k : clearList) {
+            if (!overlapStrictly(own, nearBounds(k)))
+                continue;
             Organism const& other = organisms[k];
-            if (k == self || !other.alive || !overlapStrictly(own, nearBounds(k)))
+            if (k == self || !other.alive)
                 continue;
             Polyhedron const otherBody = body(other);
             BoxFrame const& otherFrame = organismFrame(k);

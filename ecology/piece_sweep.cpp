@@ -66,10 +66,8 @@ TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf
         if (id == 0 || id > physics.pieces.size())
             continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = physics.pieces[id - 1];
-        if (!piece.alive)
-            continue;
         // The sweep's own first test, on bounds worked out once.
-        if (!overlaps(sweep.swept, table ? table->bounds(id) : piece.bounds()))
+        if (!overlaps(sweep.swept, table ? table->bounds(id) : piece.bounds()) || !piece.alive)
             continue;
         if (!table)
             own = frameOf(piece);

@@ -22,33 +22,28 @@ void PieceTable::refresh(Physics const& physics)
 {
     focused = false;
     std::size_t const n = physics.pieces.size();
-    bool refileAll = entries.size() != n || !filed.active();
-    entries.resize(n);
+    bool refileAll = poses.size() != n || !filed.active();
+    poses.resize(n);
+    live.resize(n, 0);
+    boxes.resize(n);
+    frames.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
         MatterPiece const& piece = physics.pieces[k];
-        Entry& e = entries[k];
-        if (e.alive == piece.alive && same(e.center, piece.center) && same(e.halfExtents, piece.halfExtents) &&
-            same(e.orientation, piece.orientation))
+        Pose& pose = poses[k];
+        bool const alive = live[k] != 0;
+        if (alive == piece.alive && same(pose.center, piece.center) && same(pose.halfExtents, piece.halfExtents) &&
+            same(pose.orientation, piece.orientation))
             continue;
-        refileAll = refileAll || e.alive != piece.alive;
-        e.center = piece.center;
-        e.halfExtents = piece.halfExtents;
-        e.orientation = piece.orientation;
-        e.alive = piece.alive;
-        e.bounds = piece.bounds();
-        e.frame = frameOf(piece);
+        refileAll = refileAll || alive != piece.alive;
+        pose = {piece.center, piece.halfExtents, piece.orientation};
+        live[k] = piece.alive ? 1 : 0;
+        frames[k] = frameOf(piece);
+        boxes[k] = boundsAt(piece.center, frames[k]);
         if (!refileAll && piece.alive)
-            filed.refile(k, e.bounds);
+            filed.refile(k, boxes[k]);
     }
-    if (refileAll) {
-        liveScratch.resize(n);
-        boundsScratch.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            liveScratch[k] = entries[k].alive ? 1 : 0;
-            boundsScratch[k] = entries[k].bounds;
-        }
-        filed.rebuild(boundsScratch, liveScratch);
-    }
+    if (refileAll)
+        filed.rebuild(boxes, live);
 }
 
 std::vector<std::uint64_t> const& PieceTable::answer(Physics const& physics, CellRange const& cells)
@@ -84,7 +79,7 @@ std::vector<std::uint32_t> const& PieceTable::candidates(Physics const& physics,
         out = physics.query(query);
         return out;
     }
-    if (entries.size() != physics.pieces.size())
+    if (poses.size() != physics.pieces.size())
         refresh(physics); // pieces were added since the last refresh
     std::vector<std::uint64_t> const& listed = answer(physics, worldCells(query));
     bool const near = focused && inside(focusRegion, reach);
@@ -108,7 +103,7 @@ std::vector<std::uint32_t> const& PieceTable::meeting(Physics const& physics, Bo
 {
     candidates(physics, box, box);
     if (worldGridWalks(box))
-        std::erase_if(out, [this, &box](std::uint32_t id) { return !overlaps(entries[id - 1].bounds, box); });
+        std::erase_if(out, [this, &box](std::uint32_t id) { return !overlaps(boxes[id - 1], box); });
     return out;
 }
 

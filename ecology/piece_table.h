@@ -37,17 +37,15 @@ public:
     // lasts until the next call.
     std::vector<std::uint32_t> const& meeting(Physics const& physics, Box const& box);
     // For an id `candidates` handed out, as of the last refresh.
-    Box const& bounds(std::uint32_t id) const { return entries[id - 1].bounds; }
-    BoxFrame const& frame(std::uint32_t id) const { return entries[id - 1].frame; }
+    Box const& bounds(std::uint32_t id) const { return boxes[id - 1]; }
+    BoxFrame const& frame(std::uint32_t id) const { return frames[id - 1]; }
 
 private:
-    struct Entry {
+    // What an entry was worked out from.
+    struct Pose {
         Vec3 center;
         Vec3 halfExtents{-1.0, -1.0, -1.0}; // no piece's: a new entry is always worked out
         Quaternion orientation;
-        bool alive = false;
-        Box bounds;
-        BoxFrame frame;
     };
     // One answer of the world's grid query: bit id - 1 set for every id listed.
     struct Answer {
@@ -56,10 +54,12 @@ private:
     };
     std::vector<std::uint64_t> const& answer(Physics const& physics, CellRange const& cells);
 
-    std::vector<Entry> entries; // index id - 1
-    MotionGrid filed;           // the live pieces by bounds
-    std::vector<Box> boundsScratch;
-    std::vector<std::uint8_t> liveScratch;
+    // Index id - 1; kept apart so that the bounds tests read a dense list.
+    std::vector<Pose> poses;
+    std::vector<std::uint8_t> live;
+    std::vector<Box> boxes;
+    std::vector<BoxFrame> frames;
+    MotionGrid filed; // the live pieces by bounds
     std::vector<Answer> answers; // the first `answerCount` hold for `stamp`
     std::size_t answerCount = 0;
     std::size_t nextAnswer = 0;

@@ -56,8 +56,10 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
             }
             gatherNear(own, nearList);
             for (std::uint32_t j : nearList) {
+                if (!overlapStrictly(own, nearBounds(j)))
+                    continue;
                 Organism const& other = organisms[j];
-                if (j == index || !other.alive || other.needsPlacement || !overlapStrictly(own, nearBounds(j)))
+                if (j == index || !other.alive || other.needsPlacement)
                     continue;
                 Polyhedron const otherBody = body(other);
                 BoxFrame const& otherFrame = organismFrame(j);

@@ -115,13 +115,13 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
         }
         gatherNear(swept, nearList);
         for (std::uint32_t j : nearList) {
+            // Beyond the margin test, the sweep itself starts by requiring
+            // the bounds to meet; the dense bounds are read first.
+            Box const otherBounds = nearBounds(j);
+            if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
+                continue;
             Organism const& other = organisms[j];
             if (j == index || !other.alive || other.needsPlacement)
-                continue;
-            Box const otherBounds = nearBounds(j);
-            // Beyond the margin test, the sweep itself starts by requiring
-            // the bounds to meet.
-            if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
                 continue;
             Polyhedron const otherBody = body(other);
             BoxFrame const& otherFrame = organismFrame(j);
