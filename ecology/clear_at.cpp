@@ -36,7 +36,9 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     Polyhedron const box = body(organism);
     // A listed organism's frame is kept; an organism about to join the list is new.
     bool const listed = self < organisms.size() && &organisms[self] == &organism;
-    PreparedSweep const still(box, listed ? organismFrame(self) : frameOf(box), Vec3{});
+    BoxFrame fresh;
+    BoxFrame const& frame = listed ? organismFrame(self) : (fresh = frameOf(box));
+    PreparedSweep const still(box, frame, Vec3{});
     ClearOf const clear(box, still.frame, Vec3{}, !literalScans);
     double depth = 0.0;
     TraceHit const hit = sweepWorld(physics, still, clear, depth);
@@ -47,8 +49,7 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     // Within the motion step the organisms' cells narrow the search and
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {
-        gatherNear(own, clearList);
-        for (std::uint32_t k : clearList) {
+        for (std::uint32_t k : gatherNear(own, clearList)) {
             if (!overlapStrictly(own, nearBounds(k)))
                 continue;
             Organism const& other = organisms[k];

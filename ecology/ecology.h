@@ -192,7 +192,8 @@ private:
     // Steps of the motion step (motion.cpp, spin.cpp, sweep.cpp). While the
     // step moves organisms one by one, `nearby` holds every organism's
     // current cells; the free-space test narrows its search through it too.
-    void gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    // The list handed back is `out`, or the focus list.
+    std::vector<std::uint32_t> const& gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
     Box nearBounds(std::size_t index) const;
     // While one organism takes its turn, the organisms and pieces near all
     // of it (its turn, pushes and passes) are gathered once: a question for

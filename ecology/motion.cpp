@@ -22,22 +22,21 @@ bool airborneWater(Organism const& o)
 
 } // namespace
 
-void Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
+std::vector<std::uint32_t> const& Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
 {
     if (literalScans) {
         out.clear();
         for (std::size_t k = 0; k < organisms.size(); ++k)
             out.push_back(static_cast<std::uint32_t>(k));
-        return;
+        return out;
     }
-    if (focused && inside(focus, box)) {
-        out = focusList;
-        return;
-    }
+    if (focused && inside(focus, box))
+        return focusList;
     nearby.near(box, out);
     // Organisms appended since the grid was built are not filed: offer them all.
     for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
         out.push_back(static_cast<std::uint32_t>(k));
+    return out;
 }
 
 void Ecology::focusOn(std::size_t index, double dt)

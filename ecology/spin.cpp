@@ -33,7 +33,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
 
     if (spin > 1e-6 && !clearAt(o, physics, index, avatar)) {
         // Pushes move the box without turning it: its frame stays.
-        BoxFrame const frame = organismFrame(index);
+        BoxFrame const& frame = organismFrame(index);
         BoxFrame scratch;
         for (int push = 0; push < maxPushes; ++push) {
             Polyhedron const box = body(o);
@@ -54,8 +54,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                     normal = contact.normal;
                 }
             }
-            gatherNear(own, nearList);
-            for (std::uint32_t j : nearList) {
+            for (std::uint32_t j : gatherNear(own, nearList)) {
                 if (!overlapStrictly(own, nearBounds(j)))
                     continue;
                 Organism const& other = organisms[j];

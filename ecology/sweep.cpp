@@ -113,8 +113,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
-        gatherNear(swept, nearList);
-        for (std::uint32_t j : nearList) {
+        for (std::uint32_t j : gatherNear(swept, nearList)) {
             // Beyond the margin test, the sweep itself starts by requiring
             // the bounds to meet; the dense bounds are read first.
             Box const otherBounds = nearBounds(j);

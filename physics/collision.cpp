@@ -248,12 +248,16 @@ bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, 
     return true;
 }
 
-PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : PreparedSweep(box, frameOf(box), d) {}
+PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : own(frameOf(box)), moving(box), displacement(d), frame(own)
+{
+    Box const a = boundsAt(box.center, frame);
+    swept = unite(a, {a.min + d, a.max + d});
+}
 
 PreparedSweep::PreparedSweep(Polyhedron const& box, BoxFrame const& boxFrame, Vec3 d)
     : moving(box), displacement(d), frame(boxFrame)
 {
-    Box const a = boundsAt(box.center, boxFrame);
+    Box const a = boundsAt(box.center, frame);
     swept = unite(a, {a.min + d, a.max + d});
 }
 

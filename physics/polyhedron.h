@@ -100,15 +100,22 @@ SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron 
 // keeps it.
 struct PreparedSweep {
     PreparedSweep(Polyhedron const& moving, Vec3 displacement);
+    // With the moving box's frame, which the caller keeps while the sweep lives.
     PreparedSweep(Polyhedron const& moving, BoxFrame const& movingFrame, Vec3 displacement);
+    PreparedSweep(PreparedSweep const&) = delete;
+    PreparedSweep& operator=(PreparedSweep const&) = delete;
     SweepHit against(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other, BoxFrame const& otherFrame) const;
 
+private:
+    BoxFrame own; // the moving box's frame when the sweep works it out itself
+
+public:
     Polyhedron const& moving;
     Vec3 displacement;
-    BoxFrame frame; // the moving box's
-    Box swept;      // the moving box's bounds at the start united with those at the end
+    BoxFrame const& frame; // the moving box's
+    Box swept;             // the moving box's bounds at the start united with those at the end
 };
 
 // Entry distance of origin + t·direction into the box for 0 ≤ t ≤ maxDistance,
