@@ -1,6 +1,7 @@
 #include "ecology/avatar.h"
 #include "ecology/ecology.h"
 #include "ecology/piece_sweep.h"
+#include "ecology/same_bits.h"
 #include "physics/physics.h"
 
 namespace vesk {
@@ -32,7 +33,16 @@ bool deeper(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFra
 
 bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uint64_t self, Vec3 avatar) const
 {
-    Polyhedron const avatarBody = avatarBox(avatar, upFrom(physics.gravity));
+    // The avatar's box stays while the avatar and gravity do: a step asks
+    // for it hundreds of times.
+    if (!(clearAvatar.known && sameBits(clearAvatar.avatar, avatar) && sameBits(clearAvatar.gravity, physics.gravity))) {
+        clearAvatar.avatar = avatar;
+        clearAvatar.gravity = physics.gravity;
+        clearAvatar.box = avatarBox(avatar, upFrom(physics.gravity));
+        clearAvatar.bounds = clearAvatar.box.bounds();
+        clearAvatar.known = true;
+    }
+    Polyhedron const& avatarBody = clearAvatar.box;
     Polyhedron const box = body(organism);
     // A listed organism's frame is kept; an organism about to join the list is new.
     bool const listed = self < organisms.size() && &organisms[self] == &organism;
@@ -42,10 +52,12 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     ClearOf const clear(box, still.frame, Vec3{}, !literalScans);
     double depth = 0.0;
     TraceHit const hit = sweepWorld(physics, still, clear, depth);
-    if ((hit.hit && depth > allowedOverlap) || deeper(box, avatarBody))
+    Box const own = boundsAt(box.center, still.frame);
+    // An overlap deeper than the allowance needs the bounds to meet.
+    bool const nearAvatar = literalScans || overlaps(own, clearAvatar.bounds);
+    if ((hit.hit && depth > allowedOverlap) || (nearAvatar && deeper(box, avatarBody)))
         return false;
 
-    Box const own = boundsAt(box.center, still.frame);
     // Within the motion step the organisms' cells narrow the search and
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {

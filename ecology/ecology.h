@@ -210,6 +210,15 @@ private:
     MotionGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;
+    // The avatar's box for the free-space test, with the avatar and gravity it stands for.
+    struct AvatarBox {
+        Vec3 avatar;
+        Vec3 gravity;
+        Polyhedron box;
+        Box bounds;
+        bool known = false;
+    };
+    mutable AvatarBox clearAvatar;
     // The matter pieces of the world as the step found them; in use while
     // `nearby` is active, unless the literal scans are asked for.
     mutable PieceTable pieceTable;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <bit>
-#include <cstdint>
-
+#include "ecology/same_bits.h"
 #include "physics/polyhedron.h"
 
 namespace vesk {
@@ -15,9 +13,7 @@ class KeptFrame {
 public:
     BoxFrame const& of(Quaternion const& turn, Vec3 const& half)
     {
-        if (!known || !same(orientation.w, turn.w) || !same(orientation.x, turn.x) || !same(orientation.y, turn.y) ||
-            !same(orientation.z, turn.z) || !same(halfExtents.x, half.x) || !same(halfExtents.y, half.y) ||
-            !same(halfExtents.z, half.z)) {
+        if (!known || !sameBits(orientation, turn) || !sameBits(halfExtents, half)) {
             orientation = turn;
             halfExtents = half;
             Polyhedron box;
@@ -30,8 +26,6 @@ public:
     }
 
 private:
-    static bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
     Quaternion orientation;
     Vec3 halfExtents;
     BoxFrame frame;

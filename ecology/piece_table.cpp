@@ -1,17 +1,12 @@
 #include "ecology/piece_table.h"
 
-#include <bit>
-
 #include "ecology/box_bounds.h"
+#include "ecology/same_bits.h"
 #include "physics/physics.h"
 
 namespace vesk {
 
 namespace {
-
-bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-bool same(Vec3 a, Vec3 b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
-bool same(Quaternion a, Quaternion b) { return same(a.w, b.w) && same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
 
 // The container's whole inside spans a few dozen blocks of world cells.
 constexpr std::size_t maxAnswers = 64;
@@ -31,8 +26,8 @@ void PieceTable::refresh(Physics const& physics)
         MatterPiece const& piece = physics.pieces[k];
         Pose& pose = poses[k];
         bool const alive = live[k] != 0;
-        if (alive == piece.alive && same(pose.center, piece.center) && same(pose.halfExtents, piece.halfExtents) &&
-            same(pose.orientation, piece.orientation))
+        if (alive == piece.alive && sameBits(pose.center, piece.center) && sameBits(pose.halfExtents, piece.halfExtents) &&
+            sameBits(pose.orientation, piece.orientation))
             continue;
         refileAll = refileAll || alive != piece.alive;
         pose = {piece.center, piece.halfExtents, piece.orientation};

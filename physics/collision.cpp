@@ -282,10 +282,12 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
     double speeds[AxisTable::lanes];
     // Where each axis's slab is entered and left, along the move: worked out
     // for a whole batch of lanes at once, used by the lanes the walk reaches.
+    // A box that stays put walks no slab (every speed is zero or NaN).
     double enter[AxisTable::lanes];
     double leave[AxisTable::lanes];
+    bool const still = d.x == 0.0 && d.y == 0.0 && d.z == 0.0;
     auto batch = [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
+        for (int i = begin; i < end && !still; ++i) {
             double const r = table.ra[i] + table.rb[i];
             enter[i] = (-r - offsets[i]) / speeds[i];
             leave[i] = (r - offsets[i]) / speeds[i];
