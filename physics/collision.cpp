@@ -137,28 +137,34 @@ bool deepestOverlap(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b
     Vec3 const offset = b.center - a.center;
     AxisTable axes(fa, a.halfExtents, fb, b.halfExtents);
     double dist[AxisTable::lanes];
-    found.depth = 1e30;
-    // Axes in their fixed order; false at the first that separates.
+    // The deepest lane so far, and whether any lane separates the boxes (or
+    // holds a box that is not finite): stopping at that lane would have
+    // told the same.
+    double depth = 1e30;
+    int deepest = -1;
+    bool apart = false;
     auto test = [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             if (axes.len[i] < parallelAxis)
                 continue;
             double const overlap = axes.ra[i] + axes.rb[i] - std::abs(dist[i]);
-            if (!(overlap > 0.0))
-                return false; // a separating axis, or a box that is not finite
-            if (overlap < found.depth) {
-                found.depth = overlap;
-                found.normal = dist[i] > 0.0 ? axes.normal(i) : -axes.normal(i);
-            }
+            apart = apart | !(overlap > 0.0);
+            deepest = overlap < depth ? i : deepest;
+            depth = std::min(depth, overlap);
         }
-        return true;
+        return !apart;
     };
     axes.project<0, AxisTable::faces>(offset, dist);
     if (!test(0, AxisTable::faces))
         return false;
     axes.prepareEdges();
     axes.project<AxisTable::faces, AxisTable::lanes>(offset, dist);
-    return test(AxisTable::faces, AxisTable::count);
+    if (!test(AxisTable::faces, AxisTable::count))
+        return false;
+    found.depth = depth;
+    if (deepest >= 0)
+        found.normal = dist[deepest] > 0.0 ? axes.normal(deepest) : -axes.normal(deepest);
+    return true;
 }
 
 bool spheresApart(Polyhedron const& a, Polyhedron const& b)
@@ -299,59 +305,56 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
     table.project<0, AxisTable::faces>(offset, offsets);
     table.project<0, AxisTable::faces>(d, speeds);
     batch(0, AxisTable::faces);
+    // The walk keeps what stepping through the lanes in order keeps, and
+    // tells at the end of a batch whether any lane so far separates the
+    // boxes: a lane along which nothing moves and that is apart, or slabs
+    // that never meet (tEnter only rises and tExit only falls, so once
+    // they cross they stay crossed). Stopping at that lane would have told
+    // the same. The winning lanes' normals are taken at the end.
     double tEnter = -1e30;
     double tExit = 1.0;
     bool overlapAll = true;
+    bool stuck = false;
     double minOverlap = 1e30;
-    Vec3 overlapNormal;
-    Vec3 hitNormal;
-    for (int i = 0; i < AxisTable::count; ++i) {
-        if (i == AxisTable::faces) {
-            table.prepareEdges();
-            table.project<AxisTable::faces, AxisTable::lanes>(offset, offsets);
-            table.project<AxisTable::faces, AxisTable::lanes>(d, speeds);
-            batch(AxisTable::faces, AxisTable::lanes);
-        }
-        if (table.len[i] < parallelAxis)
-            continue;
-        Vec3 const n = table.normal(i);
-        double const r = table.ra[i] + table.rb[i];
-        double const s = offsets[i];
-        double const v = speeds[i];
-        double const o = r - std::abs(s);
-        if (o < minOverlap) {
-            minOverlap = o;
-            overlapNormal = s >= 0.0 ? n : -n;
-        }
-
-        bool const moves = std::abs(v) >= 1e-12;
-        if (overlapAll && o > 1e-6) {
-            if (!moves)
+    int overlapLane = -1;
+    int enterLane = -1;
+    auto walk = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            if (table.len[i] < parallelAxis)
                 continue;
-        } else if (moves) {
-            overlapAll = false;
-        } else {
-            if (o <= 1e-7)
-                return miss; // separated along an axis along which nothing moves
-            overlapAll = false;
-            continue;
+            double const o = table.ra[i] + table.rb[i] - std::abs(offsets[i]);
+            overlapLane = o < minOverlap ? i : overlapLane;
+            minOverlap = std::min(minOverlap, o);
+            overlapAll = overlapAll & (o > 1e-6);
+            if (!(std::abs(speeds[i]) >= 1e-12)) {
+                stuck = stuck | (o <= 1e-7);
+                continue;
+            }
+            double const tmin = std::min(enter[i], leave[i]);
+            enterLane = tmin > tEnter ? i : enterLane;
+            tEnter = std::max(tEnter, tmin);
+            tExit = std::min(tExit, std::max(enter[i], leave[i]));
         }
+        return !stuck && !(tEnter > tExit);
+    };
+    if (!walk(0, AxisTable::faces))
+        return miss;
+    table.prepareEdges();
+    table.project<AxisTable::faces, AxisTable::lanes>(offset, offsets);
+    table.project<AxisTable::faces, AxisTable::lanes>(d, speeds);
+    batch(AxisTable::faces, AxisTable::lanes);
+    if (!walk(AxisTable::faces, AxisTable::count))
+        return miss;
 
-        double const t0 = enter[i];
-        double const t1 = leave[i];
-        double const tmin = std::min(t0, t1);
-        double const tmax = std::max(t0, t1);
-        if (tmin > tEnter) {
-            tEnter = tmin;
-            hitNormal = v > 0.0 ? -n : n;
-        }
-        tExit = std::min(tExit, tmax);
-        if (tEnter > tExit)
-            return miss;
-    }
-
-    if (overlapAll)
+    if (overlapAll) {
+        Vec3 overlapNormal;
+        if (overlapLane >= 0)
+            overlapNormal = offsets[overlapLane] >= 0.0 ? table.normal(overlapLane) : -table.normal(overlapLane);
         return {true, 0.0, minOverlap, overlapNormal};
+    }
+    Vec3 hitNormal;
+    if (enterLane >= 0)
+        hitNormal = speeds[enterLane] > 0.0 ? -table.normal(enterLane) : table.normal(enterLane);
     if (tEnter >= -1e-8 && tEnter <= 1.0 && tExit >= 0.0 && dot(d, hitNormal) < -1e-10)
         return {true, std::max(tEnter, 0.0), 0.0, hitNormal};
     return miss;

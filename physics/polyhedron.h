@@ -58,10 +58,12 @@ struct SweepHit {
     Vec3 normal;
 };
 
+// All six comparisons are made: one branch on the answer instead of one
+// on each, which candidate loops cannot predict.
 inline bool overlaps(Box const& a, Box const& b)
 {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
+    return (a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.y <= b.max.y) & (b.min.y <= a.max.y) &
+           (a.min.z <= b.max.z) & (b.min.z <= a.max.z);
 }
 
 // What the collision tests ask of a box's orientation and extents, worked
