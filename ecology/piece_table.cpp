@@ -48,12 +48,20 @@ std::vector<std::uint64_t> const& PieceTable::answer(Physics const& physics, Cel
         answerCount = 0;
         nextAnswer = 0;
     }
+    // A bit for every piece: pieces added since an answer was made are in
+    // no cell of the unchanged grid.
+    std::size_t const words = (physics.pieces.size() + 63) / 64;
+    auto const kept = [words](Answer& a) -> std::vector<std::uint64_t> const& {
+        if (a.bits.size() < words)
+            a.bits.resize(words, 0);
+        return a.bits;
+    };
     if (lastAnswer < answerCount && answers[lastAnswer].cells == cells)
-        return answers[lastAnswer].bits;
+        return kept(answers[lastAnswer]);
     for (std::size_t k = 0; k < answerCount; ++k)
         if (answers[k].cells == cells) {
             lastAnswer = k;
-            return answers[k].bits;
+            return kept(answers[k]);
         }
     if (nextAnswer == answers.size())
         answers.emplace_back();
@@ -62,7 +70,7 @@ std::vector<std::uint64_t> const& PieceTable::answer(Physics const& physics, Cel
     answerCount = std::min(answerCount + 1, maxAnswers);
     lastAnswer = static_cast<std::size_t>(&slot - answers.data());
     slot.cells = cells;
-    slot.bits.assign((physics.pieces.size() + 63) / 64, 0);
+    slot.bits.assign(words, 0);
     physics.markQuery(cells, slot.bits);
     return slot.bits;
 }
@@ -77,13 +85,19 @@ std::vector<std::uint32_t> const& PieceTable::candidates(Physics const& physics,
     if (poses.size() != physics.pieces.size())
         refresh(physics); // pieces were added since the last refresh
     std::vector<std::uint64_t> const& listed = answer(physics, worldCells(query));
-    bool const near = focused && inside(focusRegion, reach);
-    if (!near)
+    bool const inFocus = focused && inside(focusRegion, reach);
+    if (!inFocus)
         filed.near(reach, nearby);
-    out.clear();
-    for (std::uint32_t k : near ? focusList : nearby)
-        if (k < listed.size() * 64 && (listed[k >> 6] >> (k & 63) & 1) != 0)
-            out.push_back(k + 1);
+    // Kept without a branch per candidate: whether the query lists a
+    // candidate is as good as random. Every filed position has its bit.
+    std::vector<std::uint32_t> const& near = inFocus ? focusList : nearby;
+    out.resize(near.size());
+    std::size_t kept = 0;
+    for (std::uint32_t k : near) {
+        out[kept] = k + 1;
+        kept += listed[k >> 6] >> (k & 63) & 1;
+    }
+    out.resize(kept);
     return out;
 }
 
