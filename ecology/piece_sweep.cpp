@@ -27,36 +27,27 @@ ClearOf::ClearOf(Polyhedron const& moving, BoxFrame const& movingFrame, Vec3 mov
     extent[0] = movingFrame.axis[0] * moving.halfExtents.x;
     extent[1] = movingFrame.axis[1] * moving.halfExtents.y;
     extent[2] = movingFrame.axis[2] * moving.halfExtents.z;
-    // Each |a · extent[j]| is at most the half extent times a length within
-    // rounding of 1; the clearance covers the rest.
-    spread = std::fabs(moving.halfExtents.x) + std::fabs(moving.halfExtents.y) + std::fabs(moving.halfExtents.z);
 }
 
 bool ClearOf::apart(Polyhedron const& other, BoxFrame const& otherFrame) const
 {
     if (!usable || !unit(other.orientation))
         return false;
-    double const halves[3]{std::fabs(other.halfExtents.x), std::fabs(other.halfExtents.y),
-                           std::fabs(other.halfExtents.z)};
+    double const halves[3]{other.halfExtents.x, other.halfExtents.y, other.halfExtents.z};
     Vec3 const offset = center - other.center;
-    // The thinnest axis first: it is the one that parts a box from a wall.
-    int const thinnest = halves[0] <= halves[1] ? (halves[0] <= halves[2] ? 0 : 2) : (halves[1] <= halves[2] ? 1 : 2);
-    int const order[3]{thinnest, thinnest == 0 ? 1 : 0, thinnest == 2 ? 1 : 2};
-    for (int k : order) {
+    // Every axis is worked out: one branch on the answer instead of one on
+    // each axis, which the candidate loops cannot predict.
+    bool apart = false;
+    for (int k = 0; k < 3; ++k) {
         Vec3 const a = otherFrame.axis[k];
+        double const reach = std::fabs(dot(a, extent[0])) + std::fabs(dot(a, extent[1])) +
+                             std::fabs(dot(a, extent[2])) + std::fabs(halves[k]) + clearance;
         double const start = dot(offset, a);
         double const end = start + dot(displacement, a);
-        // Far apart along the axis: no need for the box's exact reach.
-        double const far = spread + halves[k] + clearance;
-        if ((start > far && end > far) || (start < -far && end < -far))
-            return true;
-        double const reach = std::fabs(dot(a, extent[0])) + std::fabs(dot(a, extent[1])) +
-                             std::fabs(dot(a, extent[2])) + halves[k] + clearance;
-        // NaN fails both comparisons and leaves the case to the exact test.
-        if ((start > reach && end > reach) || (start < -reach && end < -reach))
-            return true;
+        // NaN fails every comparison and leaves the case to the exact test.
+        apart = apart | ((start > reach) & (end > reach)) | ((start < -reach) & (end < -reach));
     }
-    return false;
+    return apart;
 }
 
 TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,

@@ -22,7 +22,6 @@ private:
     Vec3 center;
     Vec3 displacement;
     Vec3 extent[3]; // the box's axes scaled by its half extents
-    double spread = 0.0; // at least the box's reach along any unit axis
     bool usable = false;
 };
 
