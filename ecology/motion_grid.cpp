@@ -16,21 +16,27 @@ constexpr double pad = 0.01;
 // Boxes reaching more cells than this are not bucketed: organisms that large
 // are handed out with every answer, and queries that large scan the list.
 constexpr double maxCells = 512.0;
+// The most cells a dense block lays out; boxes spread wider use the keys.
+constexpr double maxBlockCells = 65536.0;
+// Cells added to every side of the dense block, so that boxes moving a
+// little after the rebuild stay within it.
+constexpr std::int64_t blockMargin = 2;
 
 bool empty(CellRange const& r) { return r.x0 > r.x1; }
 
-bool same(CellRange const& a, CellRange const& b)
+bool within(CellRange const& inner, CellRange const& outer)
 {
-    return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.z0 == b.z0 && a.z1 == b.z1;
+    return outer.x0 <= inner.x0 && inner.x1 <= outer.x1 && outer.y0 <= inner.y0 && inner.y1 <= outer.y1 &&
+           outer.z0 <= inner.z0 && inner.z1 <= outer.z1;
 }
 
 template <class Visit>
-void eachKey(CellRange const& r, Visit visit)
+void eachCell(CellRange const& r, Visit visit)
 {
     for (std::int64_t x = r.x0; x <= r.x1; ++x)
         for (std::int64_t y = r.y0; y <= r.y1; ++y)
             for (std::int64_t z = r.z0; z <= r.z1; ++z)
-                visit(Physics::gridKey(x, y, z));
+                visit(x, y, z);
 }
 
 } // namespace
@@ -47,10 +53,16 @@ CellRange MotionGrid::cellsOf(Box const& box) const
             floorCell(b.max.y, cellScale), floorCell(b.min.z, cellScale), floorCell(b.max.z, cellScale)};
 }
 
-std::vector<std::uint32_t> const* MotionGrid::bucket(std::uint64_t key) const
+std::vector<std::uint32_t> const* MotionGrid::bucket(std::int64_t x, std::int64_t y, std::int64_t z) const
 {
+    if (dense) {
+        std::uint32_t const b =
+            denseBuckets[static_cast<std::size_t>(((x - block.x0) * rowY + (y - block.y0)) * rowZ + (z - block.z0))];
+        return b == 0 ? nullptr : &buckets[b - 1];
+    }
     if (slots.empty())
         return nullptr;
+    std::uint64_t const key = Physics::gridKey(x, y, z);
     std::size_t const mask = slots.size() - 1;
     for (std::size_t s = static_cast<std::size_t>(key) & mask;; s = (s + 1) & mask) {
         if (slots[s] == freeSlot)
@@ -79,32 +91,47 @@ void MotionGrid::grow()
     }
 }
 
-std::vector<std::uint32_t>& MotionGrid::make(std::uint64_t key)
+std::vector<std::uint32_t>& MotionGrid::make(std::int64_t x, std::int64_t y, std::int64_t z)
 {
+    auto fresh = [this]() -> std::vector<std::uint32_t>& {
+        if (used == buckets.size())
+            buckets.emplace_back();
+        buckets[used].clear();
+        return buckets[used++];
+    };
+    if (dense) {
+        auto const cell = static_cast<std::size_t>(((x - block.x0) * rowY + (y - block.y0)) * rowZ + (z - block.z0));
+        std::uint32_t& b = denseBuckets[cell];
+        if (b != 0)
+            return buckets[b - 1];
+        b = static_cast<std::uint32_t>(used + 1);
+        bucketCells.push_back(cell);
+        return fresh();
+    }
     if ((used + 1) * 2 > slots.size())
         grow();
+    std::uint64_t const key = Physics::gridKey(x, y, z);
     std::size_t const mask = slots.size() - 1;
     std::size_t s = static_cast<std::size_t>(key) & mask;
     for (; slots[s] != freeSlot; s = (s + 1) & mask)
         if (keys[s] == key)
             return buckets[slots[s]];
-    if (used == buckets.size())
-        buckets.emplace_back();
-    buckets[used].clear();
     keys[s] = key;
     slots[s] = static_cast<std::uint32_t>(used);
-    return buckets[used++];
+    return fresh();
 }
+
+bool MotionGrid::placeable(CellRange const& r) const { return !empty(r) && (!dense || within(r, block)); }
 
 void MotionGrid::file(std::uint32_t index, CellRange const& r)
 {
-    eachKey(r, [&](std::uint64_t key) { make(key).push_back(index); });
+    eachCell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) { make(x, y, z).push_back(index); });
 }
 
 void MotionGrid::unfile(std::uint32_t index, CellRange const& r)
 {
-    eachKey(r, [&](std::uint64_t key) {
-        auto* ids = const_cast<std::vector<std::uint32_t>*>(bucket(key));
+    eachCell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+        auto* ids = const_cast<std::vector<std::uint32_t>*>(bucket(x, y, z));
         if (!ids)
             return;
         auto const at = std::find(ids->begin(), ids->end(), index);
@@ -113,6 +140,12 @@ void MotionGrid::unfile(std::uint32_t index, CellRange const& r)
             ids->pop_back();
         }
     });
+}
+
+void MotionGrid::fileEverywhere(std::uint32_t index)
+{
+    everywhere[index] = 1;
+    wide.insert(std::upper_bound(wide.begin(), wide.end(), index), index);
 }
 
 void MotionGrid::rebuild(std::vector<Organism> const& organisms)
@@ -129,6 +162,9 @@ void MotionGrid::rebuild(std::vector<Organism> const& organisms)
 
 void MotionGrid::rebuild(std::vector<Box> const& bounds, std::vector<std::uint8_t> const& live)
 {
+    for (std::size_t cell : bucketCells)
+        denseBuckets[cell] = 0;
+    bucketCells.clear();
     std::fill(slots.begin(), slots.end(), freeSlot);
     used = 0;
     count = bounds.size();
@@ -136,13 +172,43 @@ void MotionGrid::rebuild(std::vector<Box> const& bounds, std::vector<std::uint8_
     boxes.assign(count, Box{});
     everywhere.assign(count, 0);
     wide.clear();
+
+    // The block the filed boxes span, with room to move.
+    rangeScratch.assign(count, CellRange{});
+    CellRange spread;
     for (std::size_t i = 0; i < count; ++i) {
         if (!live[i])
             continue;
-        Box const b = bounds[i];
-        boxes[i] = b;
-        CellRange const r = cellsOf(b);
-        if (empty(r)) {
+        boxes[i] = bounds[i];
+        CellRange const r = cellsOf(bounds[i]);
+        rangeScratch[i] = r;
+        if (empty(r))
+            continue;
+        spread = empty(spread) ? r
+                               : CellRange{std::min(spread.x0, r.x0), std::max(spread.x1, r.x1),
+                                           std::min(spread.y0, r.y0), std::max(spread.y1, r.y1),
+                                           std::min(spread.z0, r.z0), std::max(spread.z1, r.z1)};
+    }
+    dense = false;
+    if (!empty(spread)) {
+        CellRange const grown{spread.x0 - blockMargin, spread.x1 + blockMargin, spread.y0 - blockMargin,
+                              spread.y1 + blockMargin, spread.z0 - blockMargin, spread.z1 + blockMargin};
+        if (cellCount(grown) <= maxBlockCells) {
+            dense = true;
+            block = grown;
+            rowY = block.y1 - block.y0 + 1;
+            rowZ = block.z1 - block.z0 + 1;
+            std::size_t const cells = static_cast<std::size_t>(cellCount(block));
+            if (denseBuckets.size() < cells)
+                denseBuckets.resize(cells, 0);
+        }
+    }
+
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!live[i])
+            continue;
+        CellRange const r = rangeScratch[i];
+        if (!placeable(r)) {
             everywhere[i] = 1;
             wide.push_back(static_cast<std::uint32_t>(i));
         } else {
@@ -162,7 +228,7 @@ void MotionGrid::refile(std::size_t index, Box const& bounds)
     CellRange const r = cellsOf(bounds);
     CellRange const was = filed[index];
     bool const wasWide = everywhere[index] != 0;
-    if (!wasWide && !empty(r) && same(r, was))
+    if (!wasWide && !empty(r) && r == was)
         return;
     if (!empty(was))
         unfile(at, was);
@@ -171,9 +237,8 @@ void MotionGrid::refile(std::size_t index, Box const& bounds)
         wide.erase(std::find(wide.begin(), wide.end(), at));
         everywhere[index] = 0;
     }
-    if (empty(r)) {
-        everywhere[index] = 1;
-        wide.insert(std::upper_bound(wide.begin(), wide.end(), at), at);
+    if (!placeable(r)) {
+        fileEverywhere(at);
     } else {
         filed[index] = r;
         file(at, r);
@@ -189,7 +254,7 @@ void MotionGrid::release()
 void MotionGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
 {
     out.clear();
-    CellRange const r = cellsOf(box);
+    CellRange r = cellsOf(box);
     if (empty(r)) {
         for (std::size_t i = 0; i < count; ++i)
             out.push_back(static_cast<std::uint32_t>(i));
@@ -197,12 +262,17 @@ void MotionGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
     }
     std::size_t const words = (count + 63) / 64;
     taken.assign(words, 0);
+    // Outside the dense block no cell holds anything.
+    if (dense)
+        r = {std::max(r.x0, block.x0), std::min(r.x1, block.x1), std::max(r.y0, block.y0),
+             std::min(r.y1, block.y1), std::max(r.z0, block.z0), std::min(r.z1, block.z1)};
     // An organism sits in every cell it reaches: the bits take each position once.
-    eachKey(r, [&](std::uint64_t key) {
-        if (auto const* ids = bucket(key))
-            for (std::uint32_t i : *ids)
-                taken[i >> 6] |= std::uint64_t{1} << (i & 63);
-    });
+    if (!isEmpty(r))
+        eachCell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+            if (auto const* ids = bucket(x, y, z))
+                for (std::uint32_t i : *ids)
+                    taken[i >> 6] |= std::uint64_t{1} << (i & 63);
+        });
     for (std::uint32_t i : wide)
         taken[i >> 6] |= std::uint64_t{1} << (i & 63);
     for (std::size_t w = 0; w < words; ++w)

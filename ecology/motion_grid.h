@@ -42,25 +42,37 @@ private:
     CellRange cellsOf(Box const& box) const;
     void file(std::uint32_t index, CellRange const& range);
     void unfile(std::uint32_t index, CellRange const& range);
+    // Filed boxes that reach beyond the dense block are filed everywhere.
+    bool placeable(CellRange const& range) const;
+    void fileEverywhere(std::uint32_t index);
     // The bucket of a cell, or null; `make` creates a missing one.
-    std::vector<std::uint32_t> const* bucket(std::uint64_t key) const;
-    std::vector<std::uint32_t>& make(std::uint64_t key);
+    std::vector<std::uint32_t> const* bucket(std::int64_t x, std::int64_t y, std::int64_t z) const;
+    std::vector<std::uint32_t>& make(std::int64_t x, std::int64_t y, std::int64_t z);
     void grow();
 
-    // Open addressing over cell keys: slot -> bucket number, freeSlot when empty.
+    // While the filed boxes stay within a block of a modest number of
+    // cells (a container, say), the buckets are laid out densely over it
+    // and a cell is found by its numbers alone; otherwise by open
+    // addressing over cell keys: slot -> bucket number, freeSlot when empty.
+    bool dense = false;
+    CellRange block;
+    std::int64_t rowY = 0, rowZ = 0; // cells per row along y and z of the block
+    std::vector<std::uint32_t> denseBuckets; // per cell of the block: bucket number + 1, 0 for none
     std::vector<std::uint64_t> keys;
     std::vector<std::uint32_t> slots;
     // Buckets keep their storage from step to step; the first `used` are live.
     std::vector<std::vector<std::uint32_t>> buckets;
+    std::vector<std::size_t> bucketCells; // per live bucket in dense mode: its cell in the block
     std::size_t used = 0;
 
     std::vector<CellRange> filed;          // per list position; empty for none
     std::vector<Box> boxes;                // per list position: bounds when filed
-    std::vector<std::uint8_t> everywhere;  // per list position: bounds too large or not finite
+    std::vector<std::uint8_t> everywhere;  // per list position: bounds too large, not finite or beyond the block
     std::vector<std::uint32_t> wide;       // positions filed everywhere, ascending
     std::size_t count = 0;                 // list length at the rebuild
     std::vector<Box> boundsScratch;
     std::vector<std::uint8_t> liveScratch;
+    std::vector<CellRange> rangeScratch;
     // One bit per position taken by the answer being gathered: drops
     // repeats, and reading the words in turn hands the positions out in
     // ascending order without a sort.
