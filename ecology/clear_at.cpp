@@ -1,4 +1,5 @@
 #include "ecology/avatar.h"
+#include "ecology/box_bounds.h"
 #include "ecology/ecology.h"
 #include "ecology/piece_sweep.h"
 #include "ecology/same_bits.h"
@@ -9,13 +10,6 @@ namespace vesk {
 namespace {
 
 constexpr double allowedOverlap = 1e-4;
-
-// Strict on all three axes: boxes that only touch do not count.
-bool overlapStrictly(Box const& a, Box const& b)
-{
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y && a.min.z < b.max.z &&
-           b.min.z < a.max.z;
-}
 
 bool deeper(Polyhedron const& a, Polyhedron const& b)
 {
@@ -65,7 +59,7 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
             if (!overlapStrictly(own, nearBounds(k)))
                 continue;
             Organism const& other = organisms[k];
-            if (k == self || !other.alive)
+            if ((k == self) | !other.alive)
                 continue;
             Polyhedron const otherBody = body(other);
             BoxFrame const& otherFrame = organismFrame(k);

@@ -147,7 +147,7 @@ void Ecology::feed(std::uint64_t index, std::uint32_t group, double fill, double
     // Most candidates miss the mouth's bounds: refused here, without a call.
     for (std::uint32_t k : work.candidates) {
         Box const& bounds = work.bounds[k];
-        if (mouthFinite && finiteBounds(bounds) && !overlaps(mouthBounds, bounds))
+        if (mouthFinite & finiteBounds(bounds) & !overlaps(mouthBounds, bounds))
             continue;
         tryPrey(k);
     }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "ecology/box_bounds.h"
 #include "ecology/ecology.h"
 #include "ecology/piece_sweep.h"
 #include "physics/physics.h"
@@ -11,12 +12,6 @@ namespace {
 constexpr int maxPushes = 4;
 constexpr double pushSlack = 1e-4;
 constexpr double spinDrag = 0.15;
-
-bool overlapStrictly(Box const& a, Box const& b)
-{
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y && a.min.z < b.max.z &&
-           b.min.z < a.max.z;
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                 if (!overlapStrictly(own, nearBounds(j)))
                     continue;
                 Organism const& other = organisms[j];
-                if (j == index || !other.alive || other.needsPlacement)
+                if ((j == index) | !other.alive | other.needsPlacement)
                     continue;
                 Polyhedron const otherBody = body(other);
                 BoxFrame const& otherFrame = organismFrame(j);

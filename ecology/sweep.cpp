@@ -36,11 +36,12 @@ struct BestHit {
     }
 };
 
+// All six comparisons are made, with one branch on the answer.
 bool nearSwept(Box const& other, Box const& swept)
 {
-    return other.min.x - overlapMargin < swept.max.x && swept.min.x < other.max.x + overlapMargin &&
-           other.min.y - overlapMargin < swept.max.y && swept.min.y < other.max.y + overlapMargin &&
-           other.min.z - overlapMargin < swept.max.z && swept.min.z < other.max.z + overlapMargin;
+    return (other.min.x - overlapMargin < swept.max.x) & (swept.min.x < other.max.x + overlapMargin) &
+           (other.min.y - overlapMargin < swept.max.y) & (swept.min.y < other.max.y + overlapMargin) &
+           (other.min.z - overlapMargin < swept.max.z) & (swept.min.z < other.max.z + overlapMargin);
 }
 
 // Far from the avatar no terrain pieces are streamed in; a slab under the
@@ -117,10 +118,10 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             // Beyond the margin test, the sweep itself starts by requiring
             // the bounds to meet; the dense bounds are read first.
             Box const otherBounds = nearBounds(j);
-            if (!nearSwept(otherBounds, swept) || !overlaps(swept, otherBounds))
+            if (!(nearSwept(otherBounds, swept) & overlaps(swept, otherBounds)))
                 continue;
             Organism const& other = organisms[j];
-            if (j == index || !other.alive || other.needsPlacement)
+            if ((j == index) | !other.alive | other.needsPlacement)
                 continue;
             Polyhedron const otherBody = body(other);
             BoxFrame const& otherFrame = organismFrame(j);

@@ -31,9 +31,10 @@ struct CellRange {
 
 inline bool isEmpty(CellRange const& r) { return r.x0 > r.x1 || r.y0 > r.y1 || r.z0 > r.z1; }
 
+// All six comparisons are made, with one branch on the answer.
 inline bool operator==(CellRange const& a, CellRange const& b)
 {
-    return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.z0 == b.z0 && a.z1 == b.z1;
+    return (a.x0 == b.x0) & (a.x1 == b.x1) & (a.y0 == b.y0) & (a.y1 == b.y1) & (a.z0 == b.z0) & (a.z1 == b.z1);
 }
 
 // The number of cells of r, in floating point: spans of far-out boxes
