@@ -17,10 +17,10 @@ bool deeper(Polyhedron const& a, Polyhedron const& b)
     return collide(a, b, contact) && contact.depth > allowedOverlap;
 }
 
-bool deeper(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb)
+bool deeper(Polyhedron const& a, Polyhedron const& b, PairAxes& axes)
 {
     Contact contact;
-    return collideDepth(a, fa, b, fb, contact) && contact.depth > allowedOverlap;
+    return collideDepth(a, b, axes, contact) && contact.depth > allowedOverlap;
 }
 
 } // namespace
@@ -63,7 +63,8 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
                 continue;
             Polyhedron const otherBody = body(other);
             BoxFrame const& otherFrame = organismFrame(k);
-            if (!clear.apart(otherBody, otherFrame) && deeper(box, still.frame, otherBody, otherFrame))
+            if (!clear.apart(otherBody, otherFrame) &&
+                deeper(box, otherBody, pairCache.axes(box, still.frame, otherBody, otherFrame)))
                 return false;
         }
         return true;

@@ -11,6 +11,7 @@
 #include "ecology/kept_frame.h"
 #include "ecology/organism.h"
 #include "ecology/motion_grid.h"
+#include "ecology/pair_cache.h"
 #include "ecology/piece_sweep.h"
 #include "ecology/species.h"
 #include "physics/matter.h"
@@ -207,6 +208,7 @@ private:
     // one turns.
     mutable std::vector<KeptFrame> organismFrames;
     BoxFrame const& organismFrame(std::size_t index) const;
+    mutable PairCache pairCache;
     MotionGrid nearby;
     std::vector<std::uint32_t> nearList;
     mutable std::vector<std::uint32_t> clearList;

@@ -94,7 +94,7 @@ TraceHit Ecology::sweepWorld(Physics const& physics, PreparedSweep const& sweep,
 {
     if (literalScans)
         return physics.sweepBody(sweep.moving, sweep.displacement, depth);
-    return sweepPieces(physics, sweep, clear, depth, nearby.active() ? &pieceTable : nullptr);
+    return sweepPieces(physics, sweep, clear, depth, nearby.active() ? &pieceTable : nullptr, &pairCache);
 }
 
 void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar, Vec3 gravity, double dt)
@@ -120,6 +120,7 @@ void Ecology::moveBodies(Physics& physics, EarthModel const& model, Vec3 avatar,
     std::size_t const count = organisms.size();
     nearby.rebuild(organisms);
     pieceTable.refresh(physics);
+    pairCache.bypass = literalScans;
     organismFrames.resize(organisms.size()); // no growing while positions are held
     for (std::size_t i = 0; i < count; ++i) {
         if (!organisms[i].alive)

@@ -51,7 +51,7 @@ bool ClearOf::apart(Polyhedron const& other, BoxFrame const& otherFrame) const
 }
 
 TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
-                     PieceTable* table)
+                     PieceTable* table, PairCache* pairs)
 {
     Polyhedron const& body = sweep.moving;
     Vec3 const displacement = sweep.displacement;
@@ -74,8 +74,11 @@ TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf
         if (!table)
             own = frameOf(piece);
         BoxFrame const& frame = table ? table->frame(id) : own;
-        if (!clear.apart(piece, frame))
-            keepNearest(result, depth, sweep.againstMeeting(piece, frame), id, body.center, displacement);
+        if (clear.apart(piece, frame))
+            continue;
+        SweepHit const hit = table ? sweep.againstMeeting(piece, pairs->axes(body, sweep.frame, piece, frame))
+                                   : sweep.againstMeeting(piece, frame);
+        keepNearest(result, depth, hit, id, body.center, displacement);
     }
     return result;
 }

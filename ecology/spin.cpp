@@ -43,7 +43,8 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                 MatterPiece const& piece = physics.pieces[id - 1];
                 BoxFrame const& pieceAxes = pieceFrame(physics, id, scratch);
                 Contact contact;
-                if (!clear.apart(piece, pieceAxes) && collideDepth(box, frame, piece, pieceAxes, contact) &&
+                if (!clear.apart(piece, pieceAxes) &&
+                    collideDepth(box, piece, pairCache.axes(box, frame, piece, pieceAxes), contact) &&
                     contact.depth > deepest) {
                     deepest = contact.depth;
                     normal = contact.normal;
@@ -60,7 +61,8 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                 Contact contact;
                 if (clear.apart(otherBody, otherFrame))
                     continue;
-                if (collideDepth(box, frame, otherBody, otherFrame, contact) && contact.depth > deepest) {
+                if (collideDepth(box, otherBody, pairCache.axes(box, frame, otherBody, otherFrame), contact) &&
+                    contact.depth > deepest) {
                     deepest = contact.depth;
                     normal = contact.normal;
                 }

@@ -127,7 +127,7 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             BoxFrame const& otherFrame = organismFrame(j);
             if (clear.apart(otherBody, otherFrame))
                 continue;
-            SweepHit const meet = sweep.againstMeeting(otherBody, otherFrame);
+            SweepHit const meet = sweep.againstMeeting(otherBody, pairCache.axes(box, sweep.frame, otherBody, otherFrame));
             if (meet.hit)
                 best.consider(meet.time, meet.depth, meet.normal, Source::Organism, j);
         }

@@ -1,5 +1,7 @@
 #include "physics/polyhedron.h"
 
+#include "physics/pair_axes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,7 @@ Axes worldAxes(Polyhedron const& box)
              box.orientation.rotate({0.0, 0.0, 1.0})}};
 }
 
-constexpr double parallelAxis = 1e-7;
+constexpr double parallelAxis = PairAxes::parallel;
 
 // half.x |u · axes[0]| + half.y |u · axes[1]| + half.z |u · axes[2]|.
 double radiusAlong(Vec3 u, Vec3 half, Vec3 const (&axes)[3])
@@ -42,101 +44,12 @@ void squareRoots(double const* in, double* out, int count)
 #endif
 }
 
-// The 15 separating-axis candidates in their fixed order (a's three axes,
-// b's three, then a_i × b_j with i outer), normalised, with both boxes'
-// projected radii. Laid out by component so that the arithmetic runs two
-// lanes at a time; every lane computes exactly what the scalar form would.
-// The face axes (lanes 0 to 5) come normalised from the boxes' frames; the
-// edge axes (6 to 14, lane 15 is padding) are prepared only when asked, so
-// that a pair separated along a face axis never pays for them. An axis
-// shorter than parallelAxis is to be skipped.
-struct AxisTable {
-    static constexpr int count = 15;
-    static constexpr int faces = 6;
-    static constexpr int lanes = 16;
-    alignas(16) double x[lanes], y[lanes], z[lanes], len[lanes], ra[lanes], rb[lanes];
-
-    AxisTable(BoxFrame const& a, Vec3 halfA, BoxFrame const& b, Vec3 halfB) : frameA(a), frameB(b), halfA(halfA), halfB(halfB)
-    {
-        for (int i = 0; i < 3; ++i) {
-            face(i, a, i);
-            ra[i] = a.radius[i];
-            face(3 + i, b, i);
-            rb[3 + i] = b.radius[i];
-        }
-        radii<0, 3>(rb, halfB, b.axis);
-        radii<3, faces>(ra, halfA, a.axis);
-    }
-
-    // Normalises the edge lanes and fills their radii.
-    void prepareEdges()
-    {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                set(faces + 3 * i + j, cross(frameA.axis[i], frameB.axis[j]));
-        set(15, {1.0, 0.0, 0.0});
-        double squares[lanes];
-        for (int i = faces; i < lanes; ++i)
-            squares[i] = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
-        squareRoots(squares + faces, len + faces, lanes - faces);
-        for (int i = faces; i < lanes; ++i) {
-            x[i] /= len[i];
-            y[i] /= len[i];
-            z[i] /= len[i];
-        }
-        radii<faces, lanes>(ra, halfA, frameA.axis);
-        radii<faces, lanes>(rb, halfB, frameB.axis);
-    }
-
-    Vec3 normal(int i) const { return {x[i], y[i], z[i]}; }
-
-    // dot(normal(i), v) for lanes [Begin, End).
-    template <int Begin, int End>
-    void project(Vec3 v, double* out) const
-    {
-        for (int i = Begin; i < End; ++i)
-            out[i] = x[i] * v.x + y[i] * v.y + z[i] * v.z;
-    }
-
-private:
-    BoxFrame const& frameA;
-    BoxFrame const& frameB;
-    Vec3 halfA;
-    Vec3 halfB;
-
-    void set(int i, Vec3 v)
-    {
-        x[i] = v.x;
-        y[i] = v.y;
-        z[i] = v.z;
-    }
-
-    void face(int lane, BoxFrame const& f, int k)
-    {
-        set(lane, f.unit[k]);
-        len[lane] = f.length[k];
-    }
-
-    // out[i] = radiusAlong(normal(i), half, axes) for lanes [Begin, End).
-    template <int Begin, int End>
-    void radii(double* out, Vec3 half, Vec3 const (&axes)[3]) const
-    {
-        double d0[lanes], d1[lanes], d2[lanes];
-        project<Begin, End>(axes[0], d0);
-        project<Begin, End>(axes[1], d1);
-        project<Begin, End>(axes[2], d2);
-        for (int i = Begin; i < End; ++i)
-            out[i] = half.x * std::abs(d0[i]) + half.y * std::abs(d1[i]) + half.z * std::abs(d2[i]);
-    }
-};
-
 // The deepest overlap over the 15 axes of two boxes whose bounding spheres
 // meet, with its normal from a to b; false at the first axis that separates.
-bool deepestOverlap(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& found)
+bool deepestOverlap(Polyhedron const& a, Polyhedron const& b, PairAxes& axes, Contact& found)
 {
     Vec3 const offset = b.center - a.center;
-    AxisTable axes(fa, a.halfExtents, fb, b.halfExtents);
-    double dist[AxisTable::lanes];
+    double dist[PairAxes::lanes];
     // The deepest lane so far, and whether any lane separates the boxes (or
     // holds a box that is not finite): stopping at that lane would have
     // told the same.
@@ -154,12 +67,12 @@ bool deepestOverlap(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b
         }
         return !apart;
     };
-    axes.project<0, AxisTable::faces>(offset, dist);
-    if (!test(0, AxisTable::faces))
+    axes.project<0, PairAxes::faces>(offset, dist);
+    if (!test(0, PairAxes::faces))
         return false;
     axes.prepareEdges();
-    axes.project<AxisTable::faces, AxisTable::lanes>(offset, dist);
-    if (!test(AxisTable::faces, AxisTable::count))
+    axes.project<PairAxes::faces, PairAxes::lanes>(offset, dist);
+    if (!test(PairAxes::faces, PairAxes::count))
         return false;
     found.depth = depth;
     if (deepest >= 0)
@@ -176,7 +89,8 @@ bool spheresApart(Polyhedron const& a, Polyhedron const& b)
 bool contactOf(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)
 {
     Contact found;
-    if (!deepestOverlap(a, fa, b, fb, found))
+    PairAxes axes(fa, a.halfExtents, fb, b.halfExtents);
+    if (!deepestOverlap(a, b, axes, found))
         return false;
     // The point lies on the lighter box's face that meets the other box,
     // half the depth into the overlap; equal masses use the first box.
@@ -190,6 +104,54 @@ bool contactOf(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, Box
 }
 
 } // namespace
+
+template <int Begin, int End>
+void PairAxes::radii(double* out, Vec3 half, Vec3 const (&axes)[3]) const
+{
+    double d0[lanes], d1[lanes], d2[lanes];
+    project<Begin, End>(axes[0], d0);
+    project<Begin, End>(axes[1], d1);
+    project<Begin, End>(axes[2], d2);
+    for (int i = Begin; i < End; ++i)
+        out[i] = half.x * std::abs(d0[i]) + half.y * std::abs(d1[i]) + half.z * std::abs(d2[i]);
+}
+
+PairAxes::PairAxes(BoxFrame const& a, Vec3 halfA, BoxFrame const& b, Vec3 halfB)
+    : axisA{a.axis[0], a.axis[1], a.axis[2]}, axisB{b.axis[0], b.axis[1], b.axis[2]}, halfA(halfA), halfB(halfB)
+{
+    for (int i = 0; i < 3; ++i) {
+        set(i, a.unit[i]);
+        len[i] = a.length[i];
+        ra[i] = a.radius[i];
+        set(3 + i, b.unit[i]);
+        len[3 + i] = b.length[i];
+        rb[3 + i] = b.radius[i];
+    }
+    radii<0, 3>(rb, halfB, axisB);
+    radii<3, faces>(ra, halfA, axisA);
+}
+
+void PairAxes::prepareEdges()
+{
+    if (edges)
+        return;
+    edges = true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            set(faces + 3 * i + j, cross(axisA[i], axisB[j]));
+    set(15, {1.0, 0.0, 0.0});
+    double squares[lanes];
+    for (int i = faces; i < lanes; ++i)
+        squares[i] = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
+    squareRoots(squares + faces, len + faces, lanes - faces);
+    for (int i = faces; i < lanes; ++i) {
+        x[i] /= len[i];
+        y[i] /= len[i];
+        z[i] /= len[i];
+    }
+    radii<faces, lanes>(ra, halfA, axisA);
+    radii<faces, lanes>(rb, halfB, axisB);
+}
 
 BoxFrame frameOf(Polyhedron const& box)
 {
@@ -246,8 +208,16 @@ bool collide(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFr
 
 bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)
 {
+    if (spheresApart(a, b))
+        return false;
+    PairAxes axes(fa, a.halfExtents, fb, b.halfExtents);
+    return collideDepth(a, b, axes, contact);
+}
+
+bool collideDepth(Polyhedron const& a, Polyhedron const& b, PairAxes& axes, Contact& contact)
+{
     Contact found;
-    if (spheresApart(a, b) || !deepestOverlap(a, fa, b, fb, found))
+    if (spheresApart(a, b) || !deepestOverlap(a, b, axes, found))
         return false;
     contact.depth = found.depth;
     contact.normal = found.normal;
@@ -281,16 +251,21 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other) const
 
 SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& otherFrame) const
 {
+    PairAxes axes(frame, moving.halfExtents, otherFrame, other.halfExtents);
+    return againstMeeting(other, axes);
+}
+
+SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, PairAxes& table) const
+{
     SweepHit const miss{};
     Vec3 const d = displacement;
-    AxisTable table(frame, moving.halfExtents, otherFrame, other.halfExtents);
-    double offsets[AxisTable::lanes];
-    double speeds[AxisTable::lanes];
+    double offsets[PairAxes::lanes];
+    double speeds[PairAxes::lanes];
     // Where each axis's slab is entered and left, along the move: worked out
     // for a whole batch of lanes at once, used by the lanes the walk reaches.
     // A box that stays put walks no slab (every speed is zero or NaN).
-    double enter[AxisTable::lanes];
-    double leave[AxisTable::lanes];
+    double enter[PairAxes::lanes];
+    double leave[PairAxes::lanes];
     bool const still = d.x == 0.0 && d.y == 0.0 && d.z == 0.0;
     auto batch = [&](int begin, int end) {
         for (int i = begin; i < end && !still; ++i) {
@@ -302,9 +277,9 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
     Vec3 const offset = moving.center - other.center;
     // The face axes first: a pair they separate never pays for the edge axes.
     // Every lane is worked out alone, so the split changes no value.
-    table.project<0, AxisTable::faces>(offset, offsets);
-    table.project<0, AxisTable::faces>(d, speeds);
-    batch(0, AxisTable::faces);
+    table.project<0, PairAxes::faces>(offset, offsets);
+    table.project<0, PairAxes::faces>(d, speeds);
+    batch(0, PairAxes::faces);
     // The walk keeps what stepping through the lanes in order keeps, and
     // tells at the end of a batch whether any lane so far separates the
     // boxes: a lane along which nothing moves and that is apart, or slabs
@@ -337,13 +312,13 @@ SweepHit PreparedSweep::againstMeeting(Polyhedron const& other, BoxFrame const& 
         }
         return !stuck && !(tEnter > tExit);
     };
-    if (!walk(0, AxisTable::faces))
+    if (!walk(0, PairAxes::faces))
         return miss;
     table.prepareEdges();
-    table.project<AxisTable::faces, AxisTable::lanes>(offset, offsets);
-    table.project<AxisTable::faces, AxisTable::lanes>(d, speeds);
-    batch(AxisTable::faces, AxisTable::lanes);
-    if (!walk(AxisTable::faces, AxisTable::count))
+    table.project<PairAxes::faces, PairAxes::lanes>(offset, offsets);
+    table.project<PairAxes::faces, PairAxes::lanes>(d, speeds);
+    batch(PairAxes::faces, PairAxes::lanes);
+    if (!walk(PairAxes::faces, PairAxes::count))
         return miss;
 
     if (overlapAll) {

@@ -95,6 +95,8 @@ bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, 
 // the fixed box other.
 SweepHit sweepPolyhedra(Polyhedron const& moving, Vec3 displacement, Polyhedron const& other);
 
+struct PairAxes;
+
 // A box and its move made ready once for sweeps against many fixed boxes:
 // `against` answers exactly as sweepPolyhedra does. `againstMeeting` skips
 // the bounds test for callers that have already found `swept` to meet the
@@ -109,6 +111,8 @@ struct PreparedSweep {
     SweepHit against(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other) const;
     SweepHit againstMeeting(Polyhedron const& other, BoxFrame const& otherFrame) const;
+    // With the axes of the moving box and the other worked out (PairAxes).
+    SweepHit againstMeeting(Polyhedron const& other, PairAxes& axes) const;
 
 private:
     BoxFrame own; // the moving box's frame when the sweep works it out itself
