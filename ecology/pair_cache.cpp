@@ -23,12 +23,14 @@ Key keyOf(Polyhedron const& a, Polyhedron const& b)
 PairAxes& PairCache::axes(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb)
 {
     Key const key = keyOf(a, b);
-    std::uint64_t h = 0xcbf29ce484222325u;
+    // A slot by all the bits folded together, a few independent steps deep.
+    std::uint64_t folded = 0;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        folded ^= std::rotl(key[i], static_cast<int>(i * 5));
+    std::uint64_t const h = folded * 0x9e3779b97f4a7c15u;
+    Slot& slot = slots[bypass ? 0 : h >> 59];
     // Equal bit for bit, compared in one go: one branch on the answer.
     std::uint64_t differ = 0;
-    for (std::uint64_t k : key)
-        h = (h ^ k) * 0x100000001b3u;
-    Slot& slot = slots[bypass ? 0 : (h ^ (h >> 29)) % slots.size()];
     for (std::size_t i = 0; i < key.size(); ++i)
         differ |= slot.key[i] ^ key[i];
     if (bypass || !slot.used || differ != 0) {
