@@ -55,9 +55,11 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     // Within the motion step the organisms' cells narrow the search and
     // hold their bounds; the answer is the same as the scan's.
     if (nearby.active()) {
-        for (std::uint32_t k : gatherNear(own, clearList)) {
-            if (!overlapStrictly(own, nearBounds(k)))
+        NearOrganisms const& near = gatherNear(own, clearList);
+        for (std::size_t n = 0; n < near.positions.size(); ++n) {
+            if (!overlapStrictly(own, near.bounds[n]))
                 continue;
+            std::uint32_t const k = near.positions[n];
             Organism const& other = organisms[k];
             if ((k == self) | !other.alive)
                 continue;

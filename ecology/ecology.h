@@ -193,8 +193,14 @@ private:
     // Steps of the motion step (motion.cpp, spin.cpp, sweep.cpp). While the
     // step moves organisms one by one, `nearby` holds every organism's
     // current cells; the free-space test narrows its search through it too.
+    // Organisms near a box: list positions in list order, each with the
+    // bounds it is filed with (its current bounds).
+    struct NearOrganisms {
+        std::vector<std::uint32_t> positions;
+        std::vector<Box> bounds;
+    };
     // The list handed back is `out`, or the focus list.
-    std::vector<std::uint32_t> const& gatherNear(Box const& box, std::vector<std::uint32_t>& out) const;
+    NearOrganisms const& gatherNear(Box const& box, NearOrganisms& out) const;
     Box nearBounds(std::size_t index) const;
     // While one organism takes its turn, the organisms and pieces near all
     // of it (its turn, pushes and passes) are gathered once: a question for
@@ -203,15 +209,15 @@ private:
     void focusOff();
     bool focused = false;
     Box focus;
-    std::vector<std::uint32_t> focusList;
+    NearOrganisms focusNear;
     // The organisms' frames by list position, worked out again only when
     // one turns.
     mutable std::vector<KeptFrame> organismFrames;
     BoxFrame const& organismFrame(std::size_t index) const;
     mutable PairCache pairCache;
     MotionGrid nearby;
-    std::vector<std::uint32_t> nearList;
-    mutable std::vector<std::uint32_t> clearList;
+    NearOrganisms nearList;
+    mutable NearOrganisms clearList;
     // The avatar's box for the free-space test, with the avatar and gravity it stands for.
     struct AvatarBox {
         Vec3 avatar;

@@ -22,20 +22,24 @@ bool airborneWater(Organism const& o)
 
 } // namespace
 
-std::vector<std::uint32_t> const& Ecology::gatherNear(Box const& box, std::vector<std::uint32_t>& out) const
+Ecology::NearOrganisms const& Ecology::gatherNear(Box const& box, NearOrganisms& out) const
 {
-    if (literalScans) {
-        out.clear();
-        for (std::size_t k = 0; k < organisms.size(); ++k)
-            out.push_back(static_cast<std::uint32_t>(k));
-        return out;
-    }
     if (focused && inside(focus, box))
-        return focusList;
-    nearby.near(box, out);
-    // Organisms appended since the grid was built are not filed: offer them all.
-    for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
-        out.push_back(static_cast<std::uint32_t>(k));
+        return focusNear;
+    std::vector<std::uint32_t>& positions = out.positions;
+    if (literalScans) {
+        positions.clear();
+        for (std::size_t k = 0; k < organisms.size(); ++k)
+            positions.push_back(static_cast<std::uint32_t>(k));
+    } else {
+        nearby.near(box, positions);
+        // Organisms appended since the grid was built are not filed: offer them all.
+        for (std::size_t k = nearby.filedCount(); k < organisms.size(); ++k)
+            positions.push_back(static_cast<std::uint32_t>(k));
+    }
+    out.bounds.resize(positions.size());
+    for (std::size_t n = 0; n < positions.size(); ++n)
+        out.bounds[n] = nearBounds(positions[n]);
     return out;
 }
 
@@ -47,7 +51,7 @@ void Ecology::focusOn(std::size_t index, double dt)
     Box const region = grown(unite(b, {b.min + d, b.max + d}), focusMargin);
     if (literalScans || !finiteBounds(region))
         return;
-    gatherNear(region, focusList);
+    gatherNear(region, focusNear);
     focus = region;
     focused = true;
     pieceTable.focus(region);

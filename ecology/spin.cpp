@@ -50,9 +50,11 @@ void Ecology::spinBlock(std::uint64_t index, Physics& physics, Vec3 avatar, doub
                     normal = contact.normal;
                 }
             }
-            for (std::uint32_t j : gatherNear(own, nearList)) {
-                if (!overlapStrictly(own, nearBounds(j)))
+            NearOrganisms const& near = gatherNear(own, nearList);
+            for (std::size_t n = 0; n < near.positions.size(); ++n) {
+                if (!overlapStrictly(own, near.bounds[n]))
                     continue;
+                std::uint32_t const j = near.positions[n];
                 Organism const& other = organisms[j];
                 if ((j == index) | !other.alive | other.needsPlacement)
                     continue;

@@ -114,12 +114,14 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             if (ground.hit)
                 best.consider(ground.time, ground.depth, ground.normal, Source::Terrain, 0);
         }
-        for (std::uint32_t j : gatherNear(swept, nearList)) {
+        NearOrganisms const& near = gatherNear(swept, nearList);
+        for (std::size_t n = 0; n < near.positions.size(); ++n) {
             // Beyond the margin test, the sweep itself starts by requiring
             // the bounds to meet; the dense bounds are read first.
-            Box const otherBounds = nearBounds(j);
+            Box const& otherBounds = near.bounds[n];
             if (!(nearSwept(otherBounds, swept) & overlaps(swept, otherBounds)))
                 continue;
+            std::uint32_t const j = near.positions[n];
             Organism const& other = organisms[j];
             if ((j == index) | !other.alive | other.needsPlacement)
                 continue;
