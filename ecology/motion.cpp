@@ -52,6 +52,15 @@ void Ecology::focusOn(std::size_t index, double dt)
     if (literalScans || !finiteBounds(region))
         return;
     gatherNear(region, focusNear);
+    // No box within the region meets the organisms whose bounds miss it.
+    std::size_t kept = 0;
+    for (std::size_t n = 0; n < focusNear.positions.size(); ++n) {
+        focusNear.positions[kept] = focusNear.positions[n];
+        focusNear.bounds[kept] = focusNear.bounds[n];
+        kept += overlaps(focusNear.bounds[n], region);
+    }
+    focusNear.positions.resize(kept);
+    focusNear.bounds.resize(kept);
     focus = region;
     focused = true;
     pieceTable.focus(region);

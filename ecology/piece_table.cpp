@@ -105,6 +105,9 @@ void PieceTable::focus(Box const& region)
 {
     focusRegion = region;
     filed.near(region, focusList);
+    // The cells hand out more than meets the region (pieces filed
+    // everywhere among them); no box within it meets the others.
+    std::erase_if(focusList, [&](std::uint32_t k) { return !overlaps(boxes[k], region); });
     focused = true;
 }
 

@@ -29,8 +29,8 @@ public:
     // finite among them). Callers test the bounds themselves.
     // The list lasts until the next call.
     std::vector<std::uint32_t> const& candidates(Physics const& physics, Box const& query, Box const& reach);
-    // Gathers once the pieces near `region`, for the candidates of the
-    // boxes within it until `unfocus` or the next refresh.
+    // Gathers once the pieces whose bounds meet `region`, for the
+    // candidates of the boxes within it until `unfocus` or the next refresh.
     void focus(Box const& region);
     void unfocus() { focused = false; }
     // The candidates for `box` whose bounds meet it (inclusive). The list
