@@ -75,7 +75,7 @@ private:
     std::vector<CellRange> rangeScratch;
     // One bit per position taken by the answer being gathered: drops
     // repeats, and reading the words in turn hands the positions out in
-    // ascending order without a sort.
+    // ascending order without a sort. All zero between answers.
     mutable std::vector<std::uint64_t> taken;
     bool on = false;
 };
