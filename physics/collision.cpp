@@ -1,6 +1,7 @@
 #include "physics/polyhedron.h"
 
 #include "physics/pair_axes.h"
+#include "physics/serial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,7 @@ BoxFrame frameOf(Polyhedron const& box)
     for (int k = 0; k < 3; ++k)
         f.radius[k] = radiusAlong(f.unit[k], box.halfExtents, f.axis);
     f.reach = box.boundsReach();
+    f.serial = nextSerial();
     return f;
 }
 

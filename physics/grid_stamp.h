@@ -1,7 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "physics/serial.h"
 
 namespace vesk {
 
@@ -11,7 +12,7 @@ namespace vesk {
 // contents and so keeps the number; a world moved from is left a new one.
 class GridStamp {
 public:
-    GridStamp() : value(next()) {}
+    GridStamp() : value(nextSerial()) {}
     GridStamp(GridStamp const&) = default;
     GridStamp& operator=(GridStamp const&) = default;
     GridStamp(GridStamp&& other) noexcept : value(other.value) { other.renew(); }
@@ -22,16 +23,10 @@ public:
         return *this;
     }
 
-    void renew() { value = next(); }
+    void renew() { value = nextSerial(); }
     std::uint64_t get() const { return value; }
 
 private:
-    static std::uint64_t next()
-    {
-        static std::atomic<std::uint64_t> issued{0};
-        return issued.fetch_add(1, std::memory_order_relaxed) + 1;
-    }
-
     std::uint64_t value;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "physics/quaternion.h"
 #include "physics/vec3.h"
@@ -69,13 +70,16 @@ inline bool overlaps(Box const& a, Box const& b)
 // What the collision tests ask of a box's orientation and extents, worked
 // out once for every test against the box: its own axes as its orientation
 // turns x, y and z, each divided by its length, the box's projected radius
-// along each of those, and its boundsReach.
+// along each of those, and its boundsReach. `serial` names the working out
+// (frameOf): frames with one serial are copies of one frame; 0 for a frame
+// put together otherwise.
 struct BoxFrame {
     Vec3 axis[3];
     Vec3 unit[3];
     double length[3];
     double radius[3];
     Vec3 reach;
+    std::uint64_t serial = 0;
 };
 
 // The box's bounds, bit for bit: its centre ± its frame's reach.
