@@ -1,7 +1,6 @@
 #include "ecology/motion_grid.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "ecology/ecology.h"
 #include "physics/physics.h"
@@ -260,19 +259,7 @@ void MotionGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
             out.push_back(static_cast<std::uint32_t>(i));
         return;
     }
-    // The words are all zero between answers: only those marked are read
-    // and cleared again.
-    std::size_t const words = (count + 63) / 64;
-    if (taken.size() < words)
-        taken.resize(words, 0);
-    std::size_t first = words;
-    std::size_t last = 0;
-    auto const mark = [&](std::uint32_t i) {
-        std::size_t const w = i >> 6;
-        taken[w] |= std::uint64_t{1} << (i & 63);
-        first = std::min(first, w);
-        last = std::max(last, w);
-    };
+    taken.cover(count);
     // Outside the dense block no cell holds anything.
     if (dense)
         r = {std::max(r.x0, block.x0), std::min(r.x1, block.x1), std::max(r.y0, block.y0),
@@ -282,15 +269,11 @@ void MotionGrid::near(Box const& box, std::vector<std::uint32_t>& out) const
         eachCell(r, [&](std::int64_t x, std::int64_t y, std::int64_t z) {
             if (auto const* ids = bucket(x, y, z))
                 for (std::uint32_t i : *ids)
-                    mark(i);
+                    taken.mark(i);
         });
     for (std::uint32_t i : wide)
-        mark(i);
-    for (std::size_t w = first; w <= last && w < words; ++w) {
-        for (std::uint64_t bits = taken[w]; bits != 0; bits &= bits - 1)
-            out.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
-        taken[w] = 0;
-    }
+        taken.mark(i);
+    taken.drain(out);
 }
 
 } // namespace vesk

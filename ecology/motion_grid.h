@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ecology/organism.h"
+#include "ecology/position_bits.h"
 #include "physics/cells.h"
 #include "physics/polyhedron.h"
 
@@ -73,10 +74,7 @@ private:
     std::vector<Box> boundsScratch;
     std::vector<std::uint8_t> liveScratch;
     std::vector<CellRange> rangeScratch;
-    // One bit per position taken by the answer being gathered: drops
-    // repeats, and reading the words in turn hands the positions out in
-    // ascending order without a sort. All zero between answers.
-    mutable std::vector<std::uint64_t> taken;
+    mutable PositionBits taken; // the positions of the answer being gathered
     bool on = false;
 };
 

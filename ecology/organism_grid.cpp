@@ -39,8 +39,8 @@ void OrganismGrid::build(std::vector<Box> const& bounds)
 {
     always_.clear();
     items_.clear();
-    stamp_.assign(bounds.size(), 0);
-    query_ = 0;
+    entries_ = bounds.size();
+    taken_.cover(entries_);
 
     bool any = false;
     Box all{};
@@ -119,13 +119,9 @@ void OrganismGrid::candidates(Box const& query, std::vector<std::uint32_t>& out)
 {
     out.clear();
     if (!finiteBounds(query)) {
-        for (std::uint32_t i = 0; i < stamp_.size(); ++i)
+        for (std::uint32_t i = 0; i < entries_; ++i)
             out.push_back(i);
         return;
-    }
-    if (++query_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        query_ = 1;
     }
     Range r;
     if (dims_[0] > 0 && cellRange(query, r)) {
@@ -133,17 +129,13 @@ void OrganismGrid::candidates(Box const& query, std::vector<std::uint32_t>& out)
             for (std::int64_t y = r.lo[1]; y <= r.hi[1]; ++y)
                 for (std::int64_t z = r.lo[2]; z <= r.hi[2]; ++z) {
                     std::size_t const c = static_cast<std::size_t>((x * dims_[1] + y) * dims_[2] + z);
-                    for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-                        std::uint32_t const i = items_[k];
-                        if (stamp_[i] != query_) {
-                            stamp_[i] = query_;
-                            out.push_back(i);
-                        }
-                    }
+                    for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k)
+                        taken_.mark(items_[k]);
                 }
     }
-    out.insert(out.end(), always_.begin(), always_.end());
-    std::sort(out.begin(), out.end());
+    for (std::uint32_t i : always_)
+        taken_.mark(i);
+    taken_.drain(out);
 }
 
 } // namespace vesk

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ecology/position_bits.h"
 #include "physics/polyhedron.h"
 
 namespace vesk {
@@ -33,8 +34,8 @@ private:
     std::vector<std::uint32_t> start_; // per cell, into items_; one more entry at the end
     std::vector<std::uint32_t> items_;
     std::vector<std::uint32_t> always_;    // entries with bounds that are not finite
-    mutable std::vector<std::uint32_t> stamp_; // per entry: last query that listed it
-    mutable std::uint32_t query_ = 0;
+    std::size_t entries_ = 0;
+    mutable PositionBits taken_; // the entries listed by the query being answered
     std::vector<std::uint32_t> fill_;
     std::vector<Range> ranges_;
 };
