@@ -124,12 +124,12 @@ PairAxes::PairAxes(BoxFrame const& a, Vec3 halfA, BoxFrame const& b, Vec3 halfB)
         set(i, a.unit[i]);
         len[i] = a.length[i];
         ra[i] = a.radius[i];
+        rb[i] = radiusAlong(a.unit[i], halfB, axisB);
         set(3 + i, b.unit[i]);
         len[3 + i] = b.length[i];
+        ra[3 + i] = radiusAlong(b.unit[i], halfA, axisA);
         rb[3 + i] = b.radius[i];
     }
-    radii<0, 3>(rb, halfB, axisB);
-    radii<3, faces>(ra, halfA, axisA);
 }
 
 void PairAxes::prepareEdges()
