@@ -181,6 +181,9 @@ struct CornerEstimate {
 // only the corners that can decide it, exactly as pushBack works them out.
 bool pushBackEstimated(Polyhedron const& box, Quaternion const& inverse, CornerEstimate const& e, Vec3& d)
 {
+    // Clear of all six walls (and so fitting): nothing to push.
+    if (e.clearBelow(0) & e.clearAbove(0) & e.clearBelow(1) & e.clearAbove(1) & e.clearBelow(2) & e.clearAbove(2))
+        return true;
     for (int k = 0; k < 3; ++k)
         if (!e.fits(k))
             return pushBack(box, inverse, d);
@@ -240,7 +243,9 @@ bool correct(Polyhedron const& box, Frame const& frame, Vec3& p, Vec3& v)
         assert(pushBack(box, inverse, checked) && checked.x == d.x && checked.y == d.y && checked.z == d.z);
     }
 #endif
-    p = p + frame.q.rotate(d);
+    // Without a push (d is +0 on every axis) the container's turn of d is
+    // +0 on every axis too: the sum is the same without turning it.
+    p = d == Vec3{} ? p + Vec3{} : p + frame.q.rotate(d);
     Vec3 const w = cross(frame.omega, p - containerCenter);
     Vec3 u = inverse.rotate(v - w);
     for (int k = 0; k < 3; ++k)
