@@ -45,11 +45,12 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
     PreparedSweep const still(box, frame, Vec3{});
     ClearOf const clear(box, still.frame, Vec3{}, !literalScans);
     double depth = 0.0;
-    TraceHit const hit = sweepWorld(physics, still, clear, depth);
+    bool const intoPieces = tableInUse() ? overlapsPieces(physics, still, clear, allowedOverlap, pieceTable, pairCache)
+                                         : sweepWorld(physics, still, clear, depth).hit && depth > allowedOverlap;
     Box const own = boundsAt(box.center, still.frame);
     // An overlap deeper than the allowance needs the bounds to meet.
     bool const nearAvatar = literalScans || overlaps(own, clearAvatar.bounds);
-    if ((hit.hit && depth > allowedOverlap) || (nearAvatar && deeper(box, avatarBody)))
+    if (intoPieces || (nearAvatar && deeper(box, avatarBody)))
         return false;
 
     // Within the motion step the organisms' cells narrow the search and

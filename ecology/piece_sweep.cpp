@@ -50,14 +50,16 @@ bool ClearOf::apart(Polyhedron const& other, BoxFrame const& otherFrame) const
     return apart;
 }
 
-TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
-                     PieceTable* table, PairCache* pairs)
+namespace {
+
+// Hands `visit` every live piece near the sweep's path that it may touch,
+// in ascending id order, with the piece's frame, until `visit` says stop:
+// the candidates of `Physics::sweepBody`, less those whose bounds miss the
+// path and those the box stays clear of.
+template <class Visit>
+void eachPieceNear(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, PieceTable* table,
+                   Visit visit)
 {
-    Polyhedron const& body = sweep.moving;
-    Vec3 const displacement = sweep.displacement;
-    TraceHit result;
-    result.distance = 1.0;
-    depth = 0.0;
     Vec3 const pad{0.001, 0.001, 0.001};
     Box const swept{sweep.swept.min - pad, sweep.swept.max + pad};
     std::vector<std::uint32_t> fresh;
@@ -74,13 +76,40 @@ TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf
         if (!table)
             own = frameOf(piece);
         BoxFrame const& frame = table ? table->frame(id) : own;
-        if (clear.apart(piece, frame))
-            continue;
+        if (!clear.apart(piece, frame) && !visit(id, piece, frame))
+            return;
+    }
+}
+
+} // namespace
+
+TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
+                     PieceTable* table, PairCache* pairs)
+{
+    Polyhedron const& body = sweep.moving;
+    TraceHit result;
+    result.distance = 1.0;
+    depth = 0.0;
+    eachPieceNear(physics, sweep, clear, table, [&](std::uint32_t id, MatterPiece const& piece, BoxFrame const& frame) {
         SweepHit const hit = table ? sweep.againstMeeting(piece, pairs->axes(body, sweep.frame, piece, frame))
                                    : sweep.againstMeeting(piece, frame);
-        keepNearest(result, depth, hit, id, body.center, displacement);
-    }
+        keepNearest(result, depth, hit, id, body.center, sweep.displacement);
+        return true;
+    });
     return result;
+}
+
+bool overlapsPieces(Physics const& physics, PreparedSweep const& still, ClearOf const& clear, double allowance,
+                    PieceTable& table, PairCache& pairs)
+{
+    bool found = false;
+    eachPieceNear(physics, still, clear, &table, [&](std::uint32_t, MatterPiece const& piece, BoxFrame const& frame) {
+        Contact contact;
+        found = collideDepth(still.moving, piece, pairs.axes(still.moving, still.frame, piece, frame), contact) &&
+                contact.depth > allowance;
+        return !found;
+    });
+    return found;
 }
 
 } // namespace vesk

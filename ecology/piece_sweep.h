@@ -38,4 +38,12 @@ private:
 TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
                      PieceTable* table, PairCache* pairs);
 
+// Whether a box that stays put (`still`, with no displacement) overlaps a
+// live piece by more than `allowance` on every axis: whether the sweep of
+// the same box finds a hit deeper than the allowance, told without ranking
+// the hits (every hit of a box that stays put comes at time 0, as deep as
+// its least overlap, which is collide's depth).
+bool overlapsPieces(Physics const& physics, PreparedSweep const& still, ClearOf const& clear, double allowance,
+                    PieceTable& table, PairCache& pairs);
+
 } // namespace vesk
