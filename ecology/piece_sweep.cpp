@@ -12,18 +12,13 @@ namespace {
 // Far wider than any rounding between this test and the sweep's own.
 constexpr double clearance = 1e-3;
 
-bool unit(Quaternion const& r)
-{
-    return std::fabs(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z - 1.0) < 1e-9;
-}
-
 } // namespace
 
 ClearOf::ClearOf(Polyhedron const& moving, BoxFrame const& movingFrame, Vec3 move, bool enabled)
     : center(moving.center), displacement(move)
 {
     // Rotations that are not unit (or not numbers) are left to the exact tests.
-    usable = enabled && unit(moving.orientation);
+    usable = enabled && movingFrame.rigid;
     extent[0] = movingFrame.axis[0] * moving.halfExtents.x;
     extent[1] = movingFrame.axis[1] * moving.halfExtents.y;
     extent[2] = movingFrame.axis[2] * moving.halfExtents.z;
@@ -31,23 +26,21 @@ ClearOf::ClearOf(Polyhedron const& moving, BoxFrame const& movingFrame, Vec3 mov
 
 bool ClearOf::apart(Polyhedron const& other, BoxFrame const& otherFrame) const
 {
-    if (!usable || !unit(other.orientation))
+    if (!usable || !otherFrame.rigid)
         return false;
-    double const halves[3]{other.halfExtents.x, other.halfExtents.y, other.halfExtents.z};
     Vec3 const offset = center - other.center;
     // Every axis is worked out: one branch on the answer instead of one on
     // each axis, which the candidate loops cannot predict.
-    bool apart = false;
-    for (int k = 0; k < 3; ++k) {
-        Vec3 const a = otherFrame.axis[k];
+    auto const outside = [&](Vec3 a, double half) {
         double const reach = std::fabs(dot(a, extent[0])) + std::fabs(dot(a, extent[1])) +
-                             std::fabs(dot(a, extent[2])) + std::fabs(halves[k]) + clearance;
+                             std::fabs(dot(a, extent[2])) + std::fabs(half) + clearance;
         double const start = dot(offset, a);
         double const end = start + dot(displacement, a);
         // NaN fails every comparison and leaves the case to the exact test.
-        apart = apart | ((start > reach) & (end > reach)) | ((start < -reach) & (end < -reach));
-    }
-    return apart;
+        return ((start > reach) & (end > reach)) | ((start < -reach) & (end < -reach));
+    };
+    return outside(otherFrame.axis[0], other.halfExtents.x) | outside(otherFrame.axis[1], other.halfExtents.y) |
+           outside(otherFrame.axis[2], other.halfExtents.z);
 }
 
 namespace {

@@ -167,6 +167,8 @@ BoxFrame frameOf(Polyhedron const& box)
     for (int k = 0; k < 3; ++k)
         f.radius[k] = radiusAlong(f.unit[k], box.halfExtents, f.axis);
     f.reach = box.boundsReach();
+    Quaternion const& q = box.orientation;
+    f.rigid = std::abs(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z - 1.0) < 1e-9; // false for NaN
     f.serial = nextSerial();
     return f;
 }

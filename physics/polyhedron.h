@@ -70,15 +70,17 @@ inline bool overlaps(Box const& a, Box const& b)
 // What the collision tests ask of a box's orientation and extents, worked
 // out once for every test against the box: its own axes as its orientation
 // turns x, y and z, each divided by its length, the box's projected radius
-// along each of those, and its boundsReach. `serial` names the working out
-// (frameOf): frames with one serial are copies of one frame; 0 for a frame
-// put together otherwise.
+// along each of those, and its boundsReach. `rigid` tells whether the
+// orientation is of unit length within 1e-9, so that the axes are those of
+// a turned box. `serial` names the working out (frameOf): frames with one
+// serial are copies of one frame; 0 for a frame put together otherwise.
 struct BoxFrame {
     Vec3 axis[3];
     Vec3 unit[3];
     double length[3];
     double radius[3];
     Vec3 reach;
+    bool rigid = false;
     std::uint64_t serial = 0;
 };
 
