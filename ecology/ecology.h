@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,7 +237,7 @@ private:
     // whose bounds meet it), a piece's frame (`scratch` holds it when no
     // table is in use), and the first hit of a box moving among the pieces,
     // as `Physics::sweepBody` finds it; `clear` is built with !literalScans.
-    std::vector<std::uint32_t> const& piecesNear(Physics const& physics, Box const& box) const;
+    std::span<std::uint32_t const> piecesNear(Physics const& physics, Box const& box) const;
     BoxFrame const& pieceFrame(Physics const& physics, std::uint32_t id, BoxFrame& scratch) const;
     TraceHit sweepWorld(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth) const;
     friend struct MotionProbe;  // tests run the literal scans beside the fast ones

@@ -85,7 +85,7 @@ Box Ecology::nearBounds(std::size_t index) const
     return !literalScans && index < nearby.filedCount() ? nearby.boundsOf(index) : bounds(organisms[index]);
 }
 
-std::vector<std::uint32_t> const& Ecology::piecesNear(Physics const& physics, Box const& box) const
+std::span<std::uint32_t const> Ecology::piecesNear(Physics const& physics, Box const& box) const
 {
     if (!tableInUse()) {
         pieceList = physics.query(box);

@@ -59,7 +59,7 @@ void eachPieceNear(Physics const& physics, PreparedSweep const& sweep, ClearOf c
     if (!table)
         fresh = physics.query(swept);
     BoxFrame own;
-    for (std::uint32_t id : table ? table->candidates(physics, swept, sweep.swept) : fresh) {
+    for (std::uint32_t id : table ? table->candidates(physics, swept, sweep.swept) : std::span<std::uint32_t const>(fresh)) {
         if (id == 0 || id > physics.pieces.size())
             continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = physics.pieces[id - 1];

@@ -75,7 +75,7 @@ std::vector<std::uint64_t> const& PieceTable::answer(Physics const& physics, Cel
     return slot.bits;
 }
 
-std::vector<std::uint32_t> const& PieceTable::candidates(Physics const& physics, Box const& query, Box const& reach)
+std::span<std::uint32_t const> PieceTable::candidates(Physics const& physics, Box const& query, Box const& reach)
 {
     if (!worldGridWalks(query)) {
         // A box the world scans its list for depends on the pieces themselves.
@@ -91,14 +91,14 @@ std::vector<std::uint32_t> const& PieceTable::candidates(Physics const& physics,
     // Kept without a branch per candidate: whether the query lists a
     // candidate is as good as random. Every filed position has its bit.
     std::vector<std::uint32_t> const& near = inFocus ? focusList : nearby;
-    out.resize(near.size());
+    if (out.size() < near.size())
+        out.resize(near.size());
     std::size_t kept = 0;
     for (std::uint32_t k : near) {
         out[kept] = k + 1;
         kept += listed[k >> 6] >> (k & 63) & 1;
     }
-    out.resize(kept);
-    return out;
+    return {out.data(), kept};
 }
 
 void PieceTable::focus(Box const& region)
@@ -111,12 +111,17 @@ void PieceTable::focus(Box const& region)
     focused = true;
 }
 
-std::vector<std::uint32_t> const& PieceTable::meeting(Physics const& physics, Box const& box)
+std::span<std::uint32_t const> PieceTable::meeting(Physics const& physics, Box const& box)
 {
-    candidates(physics, box, box);
-    if (worldGridWalks(box))
-        std::erase_if(out, [this, &box](std::uint32_t id) { return !overlaps(boxes[id - 1], box); });
-    return out;
+    std::span<std::uint32_t const> const listed = candidates(physics, box, box);
+    if (!worldGridWalks(box))
+        return listed;
+    std::size_t kept = 0;
+    for (std::uint32_t id : listed) {
+        out[kept] = id;
+        kept += overlaps(boxes[id - 1], box);
+    }
+    return {out.data(), kept};
 }
 
 } // namespace vesk

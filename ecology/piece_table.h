@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ecology/motion_grid.h"
@@ -28,14 +29,14 @@ public:
     // bounds meet it, and maybe a few more (pieces whose bounds are not
     // finite among them). Callers test the bounds themselves.
     // The list lasts until the next call.
-    std::vector<std::uint32_t> const& candidates(Physics const& physics, Box const& query, Box const& reach);
+    std::span<std::uint32_t const> candidates(Physics const& physics, Box const& query, Box const& reach);
     // Gathers once the pieces whose bounds meet `region`, for the
     // candidates of the boxes within it until `unfocus` or the next refresh.
     void focus(Box const& region);
     void unfocus() { focused = false; }
     // The candidates for `box` whose bounds meet it (inclusive). The list
     // lasts until the next call.
-    std::vector<std::uint32_t> const& meeting(Physics const& physics, Box const& box);
+    std::span<std::uint32_t const> meeting(Physics const& physics, Box const& box);
     // For an id `candidates` handed out, as of the last refresh.
     Box const& bounds(std::uint32_t id) const { return boxes[id - 1]; }
     BoxFrame const& frame(std::uint32_t id) const { return frames[id - 1]; }
@@ -66,7 +67,7 @@ private:
     std::size_t lastAnswer = 0; // the one found last: one turn asks the same one again and again
     std::uint64_t stamp = 0;
     std::vector<std::uint32_t> nearby;
-    std::vector<std::uint32_t> out;
+    std::vector<std::uint32_t> out; // room for the lists handed out; it only grows
     bool focused = false;
     Box focusRegion;
     std::vector<std::uint32_t> focusList; // as `filed` lists them near focusRegion
