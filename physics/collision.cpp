@@ -46,7 +46,7 @@ void squareRoots(double const* in, double* out, int count)
 }
 
 // The deepest overlap over the 15 axes of two boxes whose bounding spheres
-// meet, with its normal from a to b; false at the first axis that separates.
+// meet, with its normal from a to b; false when an axis separates them.
 bool deepestOverlap(Polyhedron const& a, Polyhedron const& b, PairAxes& axes, Contact& found)
 {
     Vec3 const offset = b.center - a.center;
@@ -203,11 +203,6 @@ Vec3 supportFace(Polyhedron const& box, Vec3 direction)
 bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact)
 {
     return !spheresApart(a, b) && contactOf(a, frameOf(a), b, frameOf(b), contact);
-}
-
-bool collide(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)
-{
-    return !spheresApart(a, b) && contactOf(a, fa, b, fb, contact);
 }
 
 bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact)

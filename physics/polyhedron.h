@@ -91,10 +91,9 @@ BoxFrame frameOf(Polyhedron const& box);
 
 // Separating-axis test over 15 axes. Writes contact only when it returns true.
 bool collide(Polyhedron const& a, Polyhedron const& b, Contact& contact);
-// The same with the boxes' frames at hand.
-bool collide(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact);
-// collide without the contact point, for callers that use only the depth
-// and the normal: the same verdict, depth and normal.
+// collide without the contact point, with the boxes' frames at hand, for
+// callers that use only the depth and the normal: the same verdict, depth
+// and normal.
 bool collideDepth(Polyhedron const& a, BoxFrame const& fa, Polyhedron const& b, BoxFrame const& fb, Contact& contact);
 
 // moving travels by displacement (centre only, orientations fixed) against
