@@ -29,7 +29,9 @@ bool Ecology::clearAt(Organism const& organism, Physics const& physics, std::uin
 {
     // The avatar's box stays while the avatar and gravity do: a step asks
     // for it hundreds of times.
-    if (!(clearAvatar.known && sameBits(clearAvatar.avatar, avatar) && sameBits(clearAvatar.gravity, physics.gravity))) {
+    bool const known =
+        clearAvatar.known && sameBits(clearAvatar.avatar, avatar) && sameBits(clearAvatar.gravity, physics.gravity);
+    if (!known) {
         clearAvatar.avatar = avatar;
         clearAvatar.gravity = physics.gravity;
         clearAvatar.box = avatarBox(avatar, upFrom(physics.gravity));

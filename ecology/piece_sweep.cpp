@@ -1,6 +1,7 @@
 #include "ecology/piece_sweep.h"
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "physics/nearest_hit.h"
@@ -58,8 +59,9 @@ void eachPieceNear(Physics const& physics, PreparedSweep const& sweep, ClearOf c
     std::vector<std::uint32_t> fresh;
     if (!table)
         fresh = physics.query(swept);
+    std::span<std::uint32_t const> const ids = table ? table->candidates(physics, swept, sweep.swept) : fresh;
     BoxFrame own;
-    for (std::uint32_t id : table ? table->candidates(physics, swept, sweep.swept) : std::span<std::uint32_t const>(fresh)) {
+    for (std::uint32_t id : ids) {
         if (id == 0 || id > physics.pieces.size())
             continue; // a grid left stale by a shrunken list
         MatterPiece const& piece = physics.pieces[id - 1];

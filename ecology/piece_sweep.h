@@ -30,11 +30,11 @@ private:
 // against the live matter pieces near its path: the same answer as
 // `Physics::sweepBody`, found faster. With a table (refreshed since the
 // pieces last moved) the candidates and their bounds and frames come from
-// it, and the pairs' axes from `pairs`. A piece that the box stays clearly away from (ClearOf) cannot be hit
-// and skips the full sweep test; the container's turning walls, whose
-// bounds take in most of the inside, are the common case.
-// The box and its move come made ready by the caller; `clear` must be
-// enabled and built from the same box and move.
+// it, and the pairs' axes from `pairs`. A piece that the box stays clearly
+// away from (ClearOf) cannot be hit and skips the full sweep test; the
+// container's turning walls, whose bounds take in most of the inside, are
+// the common case. The box and its move come made ready by the caller;
+// `clear` must be built from the same box and move.
 TraceHit sweepPieces(Physics const& physics, PreparedSweep const& sweep, ClearOf const& clear, double& depth,
                      PieceTable* table, PairCache* pairs);
 

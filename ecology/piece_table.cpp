@@ -26,8 +26,8 @@ void PieceTable::refresh(Physics const& physics)
         MatterPiece const& piece = physics.pieces[k];
         Pose& pose = poses[k];
         bool const alive = live[k] != 0;
-        if (alive == piece.alive && sameBits(pose.center, piece.center) && sameBits(pose.halfExtents, piece.halfExtents) &&
-            sameBits(pose.orientation, piece.orientation))
+        if (alive == piece.alive && sameBits(pose.center, piece.center) &&
+            sameBits(pose.halfExtents, piece.halfExtents) && sameBits(pose.orientation, piece.orientation))
             continue;
         refileAll = refileAll || alive != piece.alive;
         pose = {piece.center, piece.halfExtents, piece.orientation};

@@ -129,7 +129,8 @@ void Ecology::sweepOrganism(std::uint64_t index, Physics& physics, EarthModel co
             BoxFrame const& otherFrame = organismFrame(j);
             if (clear.apart(otherBody, otherFrame))
                 continue;
-            SweepHit const meet = sweep.againstMeeting(otherBody, pairCache.axes(box, sweep.frame, otherBody, otherFrame));
+            PairAxes& axes = pairCache.axes(box, sweep.frame, otherBody, otherFrame);
+            SweepHit const meet = sweep.againstMeeting(otherBody, axes);
             if (meet.hit)
                 best.consider(meet.time, meet.depth, meet.normal, Source::Organism, j);
         }

@@ -223,7 +223,8 @@ bool collideDepth(Polyhedron const& a, Polyhedron const& b, PairAxes& axes, Cont
     return true;
 }
 
-PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d) : own(frameOf(box)), moving(box), displacement(d), frame(own)
+PreparedSweep::PreparedSweep(Polyhedron const& box, Vec3 d)
+    : own(frameOf(box)), moving(box), displacement(d), frame(own)
 {
     Box const a = boundsAt(box.center, frame);
     swept = unite(a, {a.min + d, a.max + d});

@@ -157,7 +157,8 @@ TEST(MotionStep, SweepsOverLoosePiecesReplayTheLiteralScansAndTheRecordedDigest)
     for (int t = 0; t < 360; ++t) {
         literal.tick();
         fast.tick();
-        ASSERT_EQ(testing::worldDigest(fast.ecology, fast.physics), testing::worldDigest(literal.ecology, literal.physics))
+        ASSERT_EQ(testing::worldDigest(fast.ecology, fast.physics),
+                  testing::worldDigest(literal.ecology, literal.physics))
             << t;
     }
     std::size_t live = 0;
