@@ -256,5 +256,69 @@ TEST(PhysicsGrid, QueriesCoverBruteForceOverlapsAcrossRebuilds)
     }
 }
 
+// Answers kept by the grid's stamp must hold while the stamp stays: every
+// change that can alter what query lists renews it, and a copy of a world
+// keeps it while a world moved from does not. markQuery marks what query
+// lists.
+TEST(PhysicsGrid, KeptAnswersHoldWhileTheStampStays)
+{
+    Physics world;
+    std::uint32_t seed = 7;
+    auto draw = [&seed](double lo, double hi) { return lo + (hi - lo) * randomUnit(seed++); };
+    for (int i = 0; i < 120; ++i)
+        world.add(block({draw(-60, 60), draw(-60, 60), draw(-60, 60)}, {draw(0.2, 2), draw(0.2, 2), draw(0.2, 2)}));
+    world.add(block({0, -0.5, 0}, {500, 0.5, 500}, true)); // large: kept off the cells
+    std::vector<Box> probes;
+    for (int q = 0; q < 40; ++q) {
+        Vec3 const c{draw(-70, 70), draw(-70, 70), draw(-70, 70)};
+        probes.push_back(around(c, draw(0.5, 12)));
+    }
+    auto answers = [&probes](Physics const& w) {
+        std::vector<Ids> out;
+        for (Box const& box : probes) {
+            out.push_back(w.query(box));
+            std::vector<std::uint64_t> bits((w.pieces.size() + 63) / 64, 0);
+            w.markQuery(worldCells(box), bits);
+            Ids marked;
+            for (std::uint32_t id = 1; id <= w.pieces.size(); ++id)
+                if (bits[(id - 1) >> 6] >> ((id - 1) & 63) & 1) marked.push_back(id);
+            EXPECT_EQ(marked, out.back());
+        }
+        return out;
+    };
+    world.rebuildGrid();
+    int held = 0;
+    for (int round = 0; round < 12; ++round) {
+        std::uint64_t const stamp = world.gridStamp();
+        std::vector<Ids> const before = answers(world);
+        // Changes of every kind, some of which leave the grid as it was.
+        for (MatterPiece& piece : world.pieces) {
+            double const r = draw(0, 1);
+            if (r < 0.05 * (round % 3)) piece.center += Vec3{draw(-30, 30), 0, draw(-30, 30)};
+            else if (r < 0.1) piece.center += Vec3{1e-6, 0, 0}; // within its cells
+            else if (r < 0.1 + 0.02 * (round % 2)) piece.alive = !piece.alive;
+        }
+        if (round % 4 == 3) world.add(block({draw(-60, 60), draw(-60, 60), draw(-60, 60)}));
+        if (round == 6) world.pieces[120].halfExtents = {5, 0.5, 5}; // the large piece shrinks onto the cells
+        if (round == 9) world.compactHistory();
+        world.rebuildGrid();
+        if (world.gridStamp() == stamp) {
+            EXPECT_EQ(answers(world), before) << round;
+            ++held;
+        }
+    }
+    EXPECT_GT(held, 0);
+
+    Physics copy = world;
+    EXPECT_EQ(copy.gridStamp(), world.gridStamp());
+    std::uint64_t const kept = world.gridStamp();
+    Physics moved = std::move(copy);
+    EXPECT_EQ(moved.gridStamp(), kept);
+    EXPECT_NE(copy.gridStamp(), kept); // a world moved from names other contents
+    moved.pieces[0].center += Vec3{50, 0, 0};
+    moved.rebuildGrid();
+    EXPECT_NE(moved.gridStamp(), world.gridStamp());
+}
+
 } // namespace
 } // namespace vesk
