@@ -30,7 +30,8 @@ struct State {
     vesk::Vec3 viewRight;
     vesk::Vec3 viewUp;
     vesk::Vec3 viewForward;
-    std::vector<Face> faces;   // polygons of the frame being drawn
+    std::vector<Face> faces;   // polygons of the frame being drawn, in collection order
+    std::vector<FaceKey> drawOrder; // the faces to draw, in drawing order
     std::uint32_t frames = 0;  // timer messages handled
     std::int64_t lastTime = 0; // monotonic nanoseconds of the previous timer message
     double accumulator = 0.0;  // simulated seconds owed, at most 1
