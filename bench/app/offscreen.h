@@ -1,7 +1,8 @@
 #pragma once
 
-// The toolkit's environment for a benchmark: the off-screen platform and,
-// when the machine gives none, a private runtime folder removed afterwards.
+// The toolkit's environment for a benchmark: the off-screen platform (or,
+// when asked, the display the benchmark was started on, if any) and, when
+// the machine gives none, a private runtime folder removed afterwards.
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,14 @@ namespace ombrel::bench {
 
 class OffscreenRuntime {
 public:
-    OffscreenRuntime()
+    enum class Screen { Offscreen, DisplayIfAny };
+
+    explicit OffscreenRuntime(Screen screen = Screen::Offscreen)
     {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (screen == Screen::DisplayIfAny && std::getenv("DISPLAY") != nullptr)
+            ::unsetenv("QT_QPA_PLATFORM"); // the toolkit's own choice for the display
+        else
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
             return;
         std::string folder = (std::filesystem::temp_directory_path() / "ombrel-bench-XXXXXX").string();
