@@ -12,6 +12,8 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>

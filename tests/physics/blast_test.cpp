@@ -202,8 +202,8 @@ Physics bondedBlock(int n, int kind)
 }
 
 // A blast without a finite place, energy and reach, or without energy or
-// reach above 0, changes nothing (an endless one used to split a world for
-// seconds).
+// reach above 0, changes nothing: an endless energy or reach would split the
+// world for seconds.
 TEST(Blast, RefusesAnEmptyOrUndefinedBlast)
 {
     double const nan = std::numeric_limits<double>::quiet_NaN();
