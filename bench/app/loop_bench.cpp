@@ -29,7 +29,6 @@
 #include "app/proc.h"
 #include "app/state.h"
 #include "app/tick.h"
-#include "bench/app/offscreen.h"
 #include "lab/lab.h"
 
 namespace {
@@ -152,7 +151,7 @@ void runLoop(benchmark::State& state, double speed, double seconds)
 
 void TimerLoopFullContainer(benchmark::State& state)
 {
-    ombrel::bench::OffscreenRuntime const runtime;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     {
         int argc = 1;
         char name[] = "loop_bench";
