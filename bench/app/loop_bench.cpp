@@ -39,7 +39,6 @@
 #include "app/state.h"
 #include "app/tick.h"
 #include "bench/app/hour_state.h"
-#include "bench/app/offscreen.h"
 #include "lab/lab.h"
 
 namespace {
@@ -151,7 +150,7 @@ void runLoop(benchmark::State& state, double speed, double seconds)
 
 void TimerLoopFullContainer(benchmark::State& state)
 {
-    ombrel::bench::OffscreenRuntime const runtime;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     {
         int argc = 1;
         char name[] = "loop_bench";
@@ -206,7 +205,11 @@ Sample sample(Paints const& paints)
 // the toolkit's helper threads).
 void WindowAfterAnHour(benchmark::State& state)
 {
-    ombrel::bench::OffscreenRuntime const runtime(ombrel::bench::OffscreenRuntime::Screen::DisplayIfAny);
+    // The display the benchmark runs on, if any.
+    if (std::getenv("DISPLAY") != nullptr)
+        ::unsetenv("QT_QPA_PLATFORM");
+    else
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
     char name[] = "loop_bench";
     char* argv[] = {name, nullptr};
