@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,82 @@ TEST(Raster, EdgeRuleTable)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(drawn(c), c.picture);
+    }
+}
+
+// The rule of surface.h in its own words, one pixel at a time and exactly
+// (in 128 bits): the centre (x + 1/2, y + 1/2) lies strictly right of an
+// edge's crossing of its row when (2x + 1 - 2 a.x) dy > (2y + 1 - 2 a.y) dx,
+// a.y < b.y; an odd count of such edges puts it inside.
+bool filled(std::vector<Point> const& points, int x, int y)
+{
+    bool in = false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Point a = points[i], b = points[(i + 1) % points.size()];
+        if (a.y == b.y)
+            continue;
+        if (a.y > b.y)
+            std::swap(a, b);
+        __int128 const dx = __int128{b.x} - a.x, dy = __int128{b.y} - a.y;
+        __int128 const across = 2 * __int128{x} + 1 - 2 * __int128{a.x}, down = 2 * __int128{y} + 1 - 2 * __int128{a.y};
+        if (y >= a.y && y < b.y && across * dy > down * dx)
+            in = !in;
+    }
+    return in;
+}
+
+// At each whole x between the ends (y for steep lines), floor of the
+// line's height there.
+bool onLine(Point a, Point b, int x, int y)
+{
+    bool const steep = std::abs(std::int64_t{b.y} - a.y) > std::abs(std::int64_t{b.x} - a.x);
+    __int128 u = steep ? y : x, v = steep ? x : y;
+    __int128 u0 = steep ? a.y : a.x, v0 = steep ? a.x : a.y, u1 = steep ? b.y : b.x, v1 = steep ? b.x : b.y;
+    if (u1 < u0) {
+        std::swap(u0, u1);
+        std::swap(v0, v1);
+    }
+    if (u < u0 || u > u1)
+        return false;
+    if (u0 == u1)
+        return v == v0;
+    // v - v0 == floor((u - u0)(v1 - v0) / (u1 - u0)), the denominator positive
+    __int128 const n = (u - u0) * (v1 - v0), d = u1 - u0;
+    return (v - v0) * d <= n && n < (v - v0 + 1) * d;
+}
+
+// Random polygons (concave and self-crossing ones among them) filled and
+// outlined, and lines, across the image's border and a clip rectangle, some
+// with corners far outside: every pixel as the rule says, none outside the
+// clip.
+TEST(Raster, RandomShapesFollowTheRuleToThePixel)
+{
+    int const w = 40, h = 32;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> near(-12, 52), corners(1, 8), far(-1'500'000'000, 1'500'000'000);
+    std::vector<std::uint32_t> pixels(w * h);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<Point> points(static_cast<std::size_t>(corners(random)));
+        for (Point& p : points)
+            p = trial % 10 == 9 && random() % 2 ? Point{far(random), far(random)} : Point{near(random), near(random)};
+        Rect clip{0, 0, w, h};
+        if (trial % 2) {
+            int const left = static_cast<int>(random() % 20), top = static_cast<int>(random() % 16);
+            clip = {left, top, left + 1 + static_cast<int>(random() % 20), top + 1 + static_cast<int>(random() % 16)};
+        }
+        platform::Raster const raster{pixels.data(), w, clip};
+        std::fill(pixels.begin(), pixels.end(), 0);
+        platform::drawPolygon(raster, points, 1, 2, 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool const in = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                bool edge = false;
+                for (std::size_t i = 0; i < points.size(); ++i)
+                    edge = edge || onLine(points[i], points[(i + 1) % points.size()], x, y);
+                std::uint32_t const expected = !in ? 0 : edge ? 2 : points.size() >= 3 && filled(points, x, y) ? 1 : 0;
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * w + x)], expected)
+                    << "trial " << trial << ", pixel " << x << ", " << y;
+            }
     }
 }
 
