@@ -259,6 +259,8 @@ void thinLine(Raster const& raster, Point a, Point b, std::uint32_t color)
         lineInside(raster, a, b, color);
         return;
     }
+    if (a == b) // a point outside the clip
+        return;
     bool const steep = std::abs(std::int64_t{b.y} - a.y) > std::abs(std::int64_t{b.x} - a.x);
     std::int64_t u0 = steep ? a.y : a.x, v0 = steep ? a.x : a.y;
     std::int64_t u1 = steep ? b.y : b.x, v1 = steep ? b.x : b.y;
@@ -272,7 +274,7 @@ void thinLine(Raster const& raster, Point a, Point b, std::uint32_t color)
     std::int64_t const from = std::max(u0, uLow), to = std::min(u1, uHigh - 1);
     if (from > to)
         return;
-    std::int64_t const du = u1 - u0, dv = v1 - v0; // a point (du = 0) was inside or is cut away
+    std::int64_t const du = u1 - u0, dv = v1 - v0;
     Stepper v = stepper(static_cast<Wide>(from - u0) * dv, dv, du, from < to);
     for (std::int64_t u = from; u <= to; ++u, v.advance()) {
         std::int64_t const at = v0 + v.q;
