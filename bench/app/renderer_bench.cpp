@@ -115,10 +115,10 @@ void CollectAndSort(benchmark::State& run)
 }
 BENCHMARK(CollectAndSort)->Arg(250)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-// Collection alone, to tell its share from the sort's.
-void Collect(benchmark::State& run)
+// Collection alone, from the state's camera, to tell its share from the
+// sort's.
+void timeCollection(benchmark::State& run)
 {
-    fill(run.range(0));
     ombrel::State& s = state();
     ombrel::View const view = ombrel::habitatView(s.camera, s.yaw, s.pitch);
     for (auto _ : run) {
@@ -126,7 +126,13 @@ void Collect(benchmark::State& run)
         ombrel::collectHabitat(s.faces, view, *s.lab, s.selectedBlock);
         benchmark::DoNotOptimize(s.faces.data());
     }
-    run.counters["faces"] = static_cast<double>(s.faces.size());
+}
+
+void Collect(benchmark::State& run)
+{
+    fill(run.range(0));
+    timeCollection(run);
+    run.counters["faces"] = static_cast<double>(state().faces.size());
     ombrel::resetState();
 }
 BENCHMARK(Collect)->Arg(250)->Arg(1024)->Unit(benchmark::kMillisecond);
@@ -238,13 +244,7 @@ BENCHMARK(HourPaint)->Unit(benchmark::kMillisecond);
 void HourCollect(benchmark::State& run)
 {
     Hour const hour;
-    ombrel::State& s = state();
-    ombrel::View const view = ombrel::habitatView(s.camera, s.yaw, s.pitch);
-    for (auto _ : run) {
-        s.faces.clear();
-        ombrel::collectHabitat(s.faces, view, *s.lab, s.selectedBlock);
-        benchmark::DoNotOptimize(s.faces.data());
-    }
+    timeCollection(run);
     Hour::count(run);
 }
 BENCHMARK(HourCollect)->Unit(benchmark::kMillisecond);
