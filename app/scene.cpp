@@ -150,7 +150,7 @@ void line3(platform::Surface& surface, Vec3 a, Vec3 b, platform::Color color)
 void scene(platform::Surface& surface)
 {
     State& s = state();
-    s.sceneBottom = s.height - 154;
+    s.sceneBottom = sceneBottomOf(s.height);
     platform::Rect const area = viewport(s.width, s.sceneBottom);
     surface.fill(area, sceneColors::background);
     surface.setClip(area);
