@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/platform/records.h"
 #include "physics/vec3.h"
 
 namespace ombrel {
@@ -18,6 +19,14 @@ struct Face {
     double depth = 0.0;     // mean camera-space z of the corners: the sort key
     bool highlight = false; // outlined with the 2-pixel selection pen
     std::uint32_t order = 0; // position in collection order: breaks depth ties
+    std::array<platform::Point, 5> pixels; // the corners projected, once the frame's order is made
+};
+
+// A face's place in the painter's order. The sort moves these keys, a tenth
+// of a face's size, and the faces stay where collection put them.
+struct FaceKey {
+    double depth = 0.0;
+    std::uint32_t order = 0; // the face's index in the frame's list
 };
 
 } // namespace ombrel

@@ -84,9 +84,29 @@ bool clipLine(Vec3& a, Vec3& b)
     return finite(a) && finite(b);
 }
 
-void sortFaces(std::vector<Face>& faces)
+void projectFaces(std::vector<FaceKey>& keys, std::vector<Face>& faces, Projection const& projection,
+                  platform::Rect viewport)
 {
-    std::sort(faces.begin(), faces.end(), [](Face const& a, Face const& b) {
+    keys.clear();
+    for (Face& face : faces) {
+        platform::Point const first = face.pixels[0] = project(projection, face.points[0]);
+        int left = first.x, right = first.x, top = first.y, bottom = first.y;
+        for (std::size_t i = 1; i < face.count; ++i) {
+            platform::Point const p = face.pixels[i] = project(projection, face.points[i]);
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        if (right < viewport.left || left - 1 >= viewport.right || bottom < viewport.top || top - 1 >= viewport.bottom)
+            continue;
+        keys.push_back({face.depth, face.order});
+    }
+}
+
+void sortFaces(std::vector<FaceKey>& keys)
+{
+    std::sort(keys.begin(), keys.end(), [](FaceKey const& a, FaceKey const& b) {
         if (a.depth != b.depth)
             return a.depth > b.depth;
         return a.order < b.order;

@@ -46,8 +46,15 @@ void collectBox(std::vector<Face>& faces, View const& view, vesk::Polyhedron con
 // left to draw: both ends behind, or an end not finite.
 bool clipLine(vesk::Vec3& a, vesk::Vec3& b);
 
+// Projects every face's corners to pixels and lists, in collection order,
+// the keys of the faces that can reach the viewport. A face draws inside
+// the bounds of its pixels grown by one pixel left and up (the selection
+// outline's reach); a face whose grown bounds miss the viewport is left out.
+void projectFaces(std::vector<FaceKey>& keys, std::vector<Face>& faces, Projection const& projection,
+                  platform::Rect viewport);
+
 // Farthest first; equal depths keep their collection order.
-void sortFaces(std::vector<Face>& faces);
+void sortFaces(std::vector<FaceKey>& keys);
 
 // 0 below 0 or NaN, 255 above 1, else trunc(channel × 255).
 std::uint8_t channel(double value);

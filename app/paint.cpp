@@ -1,11 +1,32 @@
 #include "app/paint.h"
 
+#include <algorithm>
+
 #include "app/panel.h"
 #include "app/scene.h"
 #include "app/state.h"
+#include "app/view.h"
 #include "lab/lab.h"
 
 namespace ombrel {
+
+namespace {
+
+// Fills `outer` but for `hole`, which its owner fills itself: the scene's
+// area is about half the window, filled twice in every frame otherwise.
+void fillAround(platform::Surface& surface, platform::Rect outer, platform::Rect hole, platform::Color color)
+{
+    int const top = std::clamp(hole.top, outer.top, outer.bottom);
+    int const bottom = std::clamp(hole.bottom, top, outer.bottom);
+    int const left = std::clamp(hole.left, outer.left, outer.right);
+    int const right = std::clamp(hole.right, left, outer.right);
+    surface.fill({outer.left, outer.top, outer.right, top}, color);
+    surface.fill({outer.left, top, left, bottom}, color);
+    surface.fill({right, top, outer.right, bottom}, color);
+    surface.fill({outer.left, bottom, outer.right, outer.bottom}, color);
+}
+
+} // namespace
 
 void paint(platform::Surface& surface)
 {
@@ -16,7 +37,8 @@ void paint(platform::Surface& surface)
     int const w = s.width;
     int const h = s.height;
 
-    surface.fill({0, 0, w, h}, palette::background);
+    // The scene fills its own area.
+    fillAround(surface, {0, 0, w, h}, viewport(w, sceneBottomOf(h)), palette::background);
     surface.fill({0, 112, 350, h - 34}, palette::panel);
     text(surface, 24, 19, u"VESK / OMBREL", palette::green, s.titleFont);
     text(surface, 26, 57, u"生物演化实验室     01 — EVOLUTION LAB", palette::greyGreen, s.smallFont);

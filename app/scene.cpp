@@ -147,25 +147,10 @@ void line3(platform::Surface& surface, Vec3 a, Vec3 b, platform::Color color)
     surface.line(project(p, from), project(p, to), color, 1);
 }
 
-void drawFaces(platform::Surface& surface, std::vector<Face> const& faces, Projection const& projection)
-{
-    std::array<platform::Point, 5> points;
-    for (Face const& face : faces) {
-        for (std::size_t i = 0; i < face.count; ++i)
-            points[i] = project(projection, face.points[i]);
-        platform::Color const fill = toColor(face.color);
-        std::span<platform::Point const> const corners(points.data(), face.count);
-        if (face.highlight)
-            surface.polygon(corners, fill, sceneColors::selection, 2);
-        else
-            surface.polygon(corners, fill, fill, 1);
-    }
-}
-
 void scene(platform::Surface& surface)
 {
     State& s = state();
-    s.sceneBottom = s.height - 154;
+    s.sceneBottom = sceneBottomOf(s.height);
     platform::Rect const area = viewport(s.width, s.sceneBottom);
     surface.fill(area, sceneColors::background);
     surface.setClip(area);
@@ -180,8 +165,9 @@ void scene(platform::Surface& surface)
         setView(s, specimenView(species, platform::milliseconds()));
         collectSpecimen(s.faces, viewOf(s), species);
     }
-    sortFaces(s.faces);
-    drawFaces(surface, s.faces, projection(s.width, s.sceneBottom));
+    projectFaces(s.drawOrder, s.faces, projection(s.width, s.sceneBottom), area);
+    sortFaces(s.drawOrder);
+    drawFaces(surface, s.faces, s.drawOrder);
     if (!s.atlasMode) {
         // Kept between frames, like the face list.
         static std::vector<Segment> lines;

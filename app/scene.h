@@ -6,10 +6,12 @@
 // view orbits one catalogued species.
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "app/face.h"
+#include "app/faces.h"
 #include "app/platform/records.h"
 #include "app/platform/surface.h"
 #include "app/view.h"
@@ -65,8 +67,22 @@ void box(vesk::Polyhedron const& polyhedron, vesk::Vec3 color, bool highlight);
 // One clipped, projected segment with a 1-pixel pen, through the state's
 // camera and viewport.
 void line3(platform::Surface& surface, vesk::Vec3 a, vesk::Vec3 b, platform::Color color);
-// Draws the faces in list order.
-void drawFaces(platform::Surface& surface, std::vector<Face> const& faces, Projection const& projection);
+// Draws the projected faces in the keys' order on a surface, or on anything
+// else that draws polygons as a surface does (the benchmarks time the
+// toolkit's painter this way).
+template <class Canvas>
+void drawFaces(Canvas& canvas, std::vector<Face> const& faces, std::vector<FaceKey> const& keys)
+{
+    for (FaceKey const& key : keys) {
+        Face const& face = faces[key.order];
+        platform::Color const fill = toColor(face.color);
+        std::span<platform::Point const> const corners(face.pixels.data(), face.count);
+        if (face.highlight)
+            canvas.polygon(corners, fill, sceneColors::selection, 2);
+        else
+            canvas.polygon(corners, fill, fill, 1);
+    }
+}
 
 // The viewport with its title, hint and legend. Needs the controller.
 void scene(platform::Surface& surface);

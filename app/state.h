@@ -30,11 +30,12 @@ struct State {
     vesk::Vec3 viewRight;
     vesk::Vec3 viewUp;
     vesk::Vec3 viewForward;
-    std::vector<Face> faces;   // polygons of the frame being drawn
-    std::uint32_t frames = 0;  // timer messages handled
-    std::int64_t lastTime = 0; // monotonic nanoseconds of the previous timer message
-    double accumulator = 0.0;  // simulated seconds owed, at most 1
-    double achieved = 0.0;     // smoothed simulated seconds per real second
+    std::vector<Face> faces;        // polygons of the frame being drawn, in collection order
+    std::vector<FaceKey> drawOrder; // the faces to draw, in drawing order
+    std::uint32_t frames = 0;       // timer messages handled
+    std::int64_t lastTime = 0;      // monotonic nanoseconds of the previous timer message
+    double accumulator = 0.0;       // simulated seconds owed, at most 1
+    double achieved = 0.0;          // smoothed simulated seconds per real second
     bool paused = false;
     bool atlasMode = false;
     int parameterPage = 0;

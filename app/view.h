@@ -34,6 +34,8 @@ inline constexpr int viewportTop = 112;
 // towards +x, positive pitch looks up.
 View habitatView(vesk::Vec3 camera, double yaw, double pitch);
 
+// The bottom edge of the viewport in a window of the given height.
+inline constexpr int sceneBottomOf(int height) { return height - 154; }
 // The viewport rectangle, right and bottom edges excluded.
 platform::Rect viewport(int width, int sceneBottom);
 Projection projection(int width, int sceneBottom);

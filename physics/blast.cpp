@@ -8,8 +8,11 @@ namespace vesk {
 
 void Physics::blast(Vec3 center, double energy, double radius)
 {
-    // Written so that an undefined energy or radius is refused as well.
-    if (!(energy > 0.0) || !(radius > 0.0)) return;
+    // Refused unless place, energy and reach are finite: an endless energy or
+    // reach would split pieces for seconds on end.
+    bool const finite = std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z) &&
+                        std::isfinite(energy) && std::isfinite(radius);
+    if (!finite || energy <= 0.0 || radius <= 0.0) return;
 
     struct Target {
         std::uint32_t id;

@@ -8,9 +8,17 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <stdlib.h>
 
 namespace ombrel::platform {
 
@@ -42,6 +50,45 @@ void rethrowFailure(Session& s)
         std::rethrow_exception(failure);
 }
 
+// The toolkit wants a private runtime folder and warns on every start
+// without one (as for root, whose session has none). Returns the folder
+// made, or an empty path when the user has one or none could be made.
+std::filesystem::path makeRuntimeFolder()
+{
+    if (!empty(std::getenv("XDG_RUNTIME_DIR")))
+        return {};
+    std::error_code error;
+    std::filesystem::path const temporary = std::filesystem::temp_directory_path(error);
+    if (error)
+        return {};
+    std::string folder = (temporary / "ombrel-runtime-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) // mode 0700, as the toolkit demands
+        return {};
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    return folder;
+}
+
+void removeRuntimeFolder(std::filesystem::path const& folder)
+{
+    if (folder.empty())
+        return;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// The interface is Chinese under every locale, so the toolkit's own texts
+// (file dialogs, standard buttons) are too. Without the file they stay
+// English.
+std::unique_ptr<QTranslator> toolkitTranslation()
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    QCoreApplication::installTranslator(translator.get());
+    return translator;
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv)
@@ -57,7 +104,9 @@ Application::Application(int& argc, char** argv)
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
     auto s = std::make_unique<Session>();
     s->argc = argc;
+    s->runtimeFolder = makeRuntimeFolder();
     s->application = std::make_unique<QApplication>(s->argc, argv);
+    s->translator = toolkitTranslation();
     QApplication::setQuitOnLastWindowClosed(false);
     s->keyWatcher = std::make_unique<KeyWatcher>();
     s->application->installEventFilter(s->keyWatcher.get());
@@ -79,7 +128,9 @@ Application::~Application()
     s->procedure = nullptr;
     s->application->removeEventFilter(s->keyWatcher.get());
     s->keyWatcher.reset();
+    s->translator.reset();
     s->application.reset();
+    removeRuntimeFolder(s->runtimeFolder);
     releaseHeldKeys();
     setSession(nullptr);
     delete s;

@@ -23,6 +23,10 @@ public:
     // off. Raises std::runtime_error "Cannot connect to a display" when no
     // display is set and no platform was chosen (QT_QPA_PLATFORM), where the
     // toolkit would otherwise abort the process.
+    // Without XDG_RUNTIME_DIR it gives the toolkit a private runtime folder
+    // (mode 0700), removed again at the end. The toolkit's own texts (file
+    // dialogs, standard buttons) come in Simplified Chinese under every
+    // locale when its translation is installed, else in English.
     Application(int& argc, char** argv);
     ~Application();
     Application(Application const&) = delete;

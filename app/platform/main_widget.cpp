@@ -107,8 +107,13 @@ void MainWidget::paintEvent(QPaintEvent*)
     send(message);
     backBuffer_.clearClip();
     backBuffer_.impl().close();
+    // Copied in bands: the toolkit hands a taller copy to its thread pool,
+    // whose wake-ups on every frame cost more than the copy itself.
+    constexpr int band = 32;
+    QImage const& image = backBuffer_.impl().image;
     QPainter painter(this);
-    painter.drawImage(0, 0, backBuffer_.impl().image);
+    for (int top = 0; top < image.height(); top += band)
+        painter.drawImage(QPoint(0, top), image, QRect(0, top, image.width(), std::min(band, image.height() - top)));
 }
 
 void MainWidget::resizeEvent(QResizeEvent*)

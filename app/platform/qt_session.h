@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,7 +30,9 @@ struct ControlEntry {
 
 struct Session {
     int argc = 0;
+    std::filesystem::path runtimeFolder; // made for the toolkit when the user has none; removed at the end
     std::unique_ptr<QApplication> application;
+    std::unique_ptr<QTranslator> translator;
     std::unique_ptr<QObject> keyWatcher;
     QPointer<MainWidget> window;
     Procedure procedure;

@@ -6,8 +6,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <array>
-#include <vector>
+#include <cstdint>
 
 namespace ombrel::platform {
 
@@ -15,47 +14,12 @@ namespace {
 
 QColor toQColor(Color color) { return QColor(color.r, color.g, color.b); }
 
-QImage blankImage(int width, int height)
+std::uint32_t toPixel(Color color)
 {
-    QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return image;
+    return 0xff000000u | std::uint32_t{color.r} << 16 | std::uint32_t{color.g} << 8 | color.b;
 }
 
-// The corners as the painter takes them; small polygons (every face of the
-// renderer) stay on the stack.
-class Corners {
-public:
-    explicit Corners(std::span<Point const> points)
-    {
-        QPoint* out = small_.data();
-        if (points.size() > small_.size()) {
-            large_.resize(points.size());
-            out = large_.data();
-        }
-        for (std::size_t i = 0; i < points.size(); ++i)
-            out[i] = QPoint(points[i].x, points[i].y);
-        data_ = out;
-        count_ = static_cast<int>(points.size());
-    }
-    QPoint const* data() const { return data_; }
-    int count() const { return count_; }
-
-private:
-    std::array<QPoint, 8> small_;
-    std::vector<QPoint> large_;
-    QPoint const* data_ = nullptr;
-    int count_ = 0;
-};
-
-QPen solidPen(Color color, int width)
-{
-    QPen pen(toQColor(color));
-    pen.setWidth(std::max(1, width));
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setCapStyle(Qt::SquareCap);
-    return pen;
-}
+Rect whole(QImage const& image) { return {0, 0, image.width(), image.height()}; }
 
 } // namespace
 
@@ -66,11 +30,21 @@ QPainter& Surface::Impl::paint()
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         painter->setBackgroundMode(Qt::TransparentMode);
+        // The painter writes where the image's pixels are now.
+        raster.pixels = reinterpret_cast<std::uint32_t*>(image.bits());
     }
     return *painter;
 }
 
 void Surface::Impl::close() { painter.reset(); }
+
+void Surface::Impl::blank(int width, int height)
+{
+    close();
+    image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    raster = {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, whole(image)};
+}
 
 Pixels pixelsOf(QImage const& source)
 {
@@ -88,7 +62,7 @@ Pixels pixelsOf(QImage const& source)
     return result;
 }
 
-Surface::Surface(int width, int height) : impl_(std::make_unique<Impl>()) { impl_->image = blankImage(width, height); }
+Surface::Surface(int width, int height) : impl_(std::make_unique<Impl>()) { impl_->blank(width, height); }
 
 Surface::~Surface() = default;
 Surface::Surface(Surface&&) noexcept = default;
@@ -96,59 +70,39 @@ Surface& Surface::operator=(Surface&&) noexcept = default;
 
 Size Surface::size() const { return {impl_->image.width(), impl_->image.height()}; }
 
-void Surface::resize(int width, int height)
-{
-    impl_->close();
-    impl_->image = blankImage(width, height);
-}
+void Surface::resize(int width, int height) { impl_->blank(width, height); }
 
-void Surface::fill(Rect rect, Color color)
-{
-    if (rect.right <= rect.left || rect.bottom <= rect.top)
-        return;
-    impl_->paint().fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                            toQColor(color));
-}
+void Surface::fill(Rect rect, Color color) { fillRect(impl_->raster, rect, toPixel(color)); }
 
 void Surface::polygon(std::span<Point const> points, Color fill, Color outline, int outlineWidth)
 {
-    if (points.empty())
-        return;
-    QPainter& painter = impl_->paint();
-    painter.setPen(solidPen(outline, outlineWidth));
-    painter.setBrush(toQColor(fill));
-    Corners const corners(points);
-    painter.drawPolygon(corners.data(), corners.count());
+    drawPolygon(impl_->raster, points, toPixel(fill), toPixel(outline), outlineWidth);
 }
 
 void Surface::polygonOutline(std::span<Point const> points, Color outline, int outlineWidth)
 {
-    if (points.empty())
-        return;
-    QPainter& painter = impl_->paint();
-    painter.setPen(solidPen(outline, outlineWidth));
-    painter.setBrush(Qt::NoBrush);
-    Corners const corners(points);
-    painter.drawPolygon(corners.data(), corners.count());
+    strokePolygon(impl_->raster, points, toPixel(outline), outlineWidth);
 }
 
 void Surface::line(Point from, Point to, Color color, int width)
 {
-    QPainter& painter = impl_->paint();
-    painter.setPen(solidPen(color, width));
-    painter.drawLine(from.x, from.y, to.x, to.y);
+    strokeLine(impl_->raster, from, to, toPixel(color), width);
 }
 
 void Surface::setClip(Rect rect)
 {
     QRect const clip(rect.left, rect.top, std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top));
     impl_->paint().setClipRect(clip, Qt::ReplaceClip);
+    Rect const image = whole(impl_->image);
+    impl_->raster.clip = {std::max(rect.left, image.left), std::max(rect.top, image.top),
+                          std::min(rect.right, image.right), std::min(rect.bottom, image.bottom)};
 }
 
 void Surface::clearClip()
 {
     if (impl_->painter)
         impl_->painter->setClipping(false);
+    impl_->raster.clip = whole(impl_->image);
 }
 
 void Surface::text(int x, int y, std::u16string_view text, Color color, Font font)

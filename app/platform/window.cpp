@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 
 #include <stdexcept>
 #include <utility>
@@ -77,8 +78,17 @@ Size clientSize()
 
 void invalidate()
 {
-    if (MainWidget* window = liveWindow())
-        window->update();
+    MainWidget* window = liveWindow();
+    if (!window)
+        return;
+    // The controls keep their own pictures: like a window that clips its
+    // children, the frame leaves them alone instead of having the toolkit
+    // repaint every one of them on every frame.
+    QRegion frame(window->rect());
+    for (QWidget const* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            frame -= child->geometry();
+    window->update(frame);
 }
 
 void paintNow()

@@ -35,7 +35,7 @@ bool windowExists();
 
 Size clientSize();
 
-// Requests a repaint of the whole client area (coalesced).
+// Requests a repaint of the client area outside the controls (coalesced).
 void invalidate();
 // Paints now, before returning.
 void paintNow();

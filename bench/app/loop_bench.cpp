@@ -2,12 +2,17 @@
 // the real 16 ms timer (off-screen): real time spent in the timer handler
 // per timer message, ticks per message, the speed achieved, and how long a
 // key event posted while the loop runs waits until the window handles it.
+// And the program's own window over the habitat after an hour, on the
+// display the benchmark runs on if there is one: the processor time the
+// process takes at speed 1 and while paused, and the speed reached at the
+// highest speed.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,10 +21,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/platform/application.h"
@@ -27,9 +35,10 @@
 #include "app/platform/testing/simulate.h"
 #include "app/platform/window.h"
 #include "app/proc.h"
+#include "app/start.h"
 #include "app/state.h"
 #include "app/tick.h"
-#include "bench/app/offscreen.h"
+#include "bench/app/hour_state.h"
 #include "lab/lab.h"
 
 namespace {
@@ -40,18 +49,6 @@ using Clock = std::chrono::steady_clock;
 double millisecondsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// Releases newborn blocks quickly until the entity budget is nearly used,
-// then goes back to the default parameters.
-void fillContainer(ombrel::Lab& lab)
-{
-    ombrel::Settings const defaults = lab.settings;
-    lab.settings.releaseInterval = 0.1;
-    lab.settings.releaseCount = 24;
-    for (int k = 0; k < 3000 && lab.ecology.organisms.size() + 8 < static_cast<std::size_t>(defaults.maxEntities); ++k)
-        lab.step();
-    lab.settings = defaults;
 }
 
 struct Measure {
@@ -66,7 +63,8 @@ void runLoop(benchmark::State& state, double speed, double seconds)
     ombrel::resetState();
     ombrel::State& s = ombrel::state();
     s.lab = std::make_unique<ombrel::Lab>();
-    fillContainer(*s.lab);
+    // The entity budget nearly used.
+    ombrel::bench::releaseUntil(*s.lab, static_cast<std::size_t>(s.lab->settings.maxEntities) - 8);
     s.lab->settings.evolutionSpeed = speed;
     std::size_t const population = s.lab->ecology.organisms.size();
 
@@ -152,7 +150,7 @@ void runLoop(benchmark::State& state, double speed, double seconds)
 
 void TimerLoopFullContainer(benchmark::State& state)
 {
-    ombrel::bench::OffscreenRuntime const runtime;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     {
         int argc = 1;
         char name[] = "loop_bench";
@@ -163,5 +161,112 @@ void TimerLoopFullContainer(benchmark::State& state)
     }
 }
 BENCHMARK(TimerLoopFullContainer)->Arg(1)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts the window's paint events.
+class Paints : public QObject {
+public:
+    std::uint64_t count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return QObject::eventFilter(object, event);
+    }
+};
+
+// The processor time of the process and of the window's thread (taken on
+// it), the real clock, the ticks run and the paints so far.
+struct Sample {
+    double cpu = 0.0; // seconds
+    double cpuWindow = 0.0;
+    Clock::time_point real;
+    std::uint64_t steps = 0;
+    std::uint64_t paints = 0;
+};
+
+Sample sample(Paints const& paints)
+{
+    return {cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), cpuSeconds(CLOCK_THREAD_CPUTIME_ID), Clock::now(),
+            ombrel::state().lab->steps, paints.count};
+}
+
+// The program started as it starts itself, its controller then replaced by
+// the habitat after an hour; the given seconds each at speed 1, paused, and
+// at the highest speed (after a few seconds to settle). Processor time is
+// in cores: the whole process's, and the window thread's alone (the rest is
+// the toolkit's helper threads).
+void WindowAfterAnHour(benchmark::State& state)
+{
+    // The display the benchmark runs on, if any.
+    if (std::getenv("DISPLAY") != nullptr)
+        ::unsetenv("QT_QPA_PLATFORM");
+    else
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "loop_bench";
+    char* argv[] = {name, nullptr};
+    platform::Application application(argc, argv);
+    struct Phase {
+        char const* name;
+        bool paused;
+        double speed;
+        double seconds;
+    };
+    double const seconds = static_cast<double>(state.range(0));
+    Phase const phases[] = {
+        {"settle", false, 1.0, 3.0}, {"speed1", false, 1.0, seconds}, {"paused", true, 1.0, seconds},
+        {"fastest", false, 1000.0, seconds}};
+    for (auto _ : state) {
+        auto hour = std::make_unique<ombrel::Lab>();
+        ombrel::bench::hourAtDefaults(*hour);
+        ombrel::resetState();
+        ombrel::startUp();
+        ombrel::State& s = ombrel::state();
+        s.lab = std::move(hour);
+        s.lastTime = platform::nanoseconds();
+        state.counters["organisms"] = static_cast<double>(s.lab->ecology.organisms.size());
+        Paints paints;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->installEventFilter(&paints);
+
+        std::size_t current = 0;
+        Sample begin;
+        auto enter = [&] {
+            s.paused = phases[current].paused;
+            s.lab->settings.evolutionSpeed = phases[current].speed;
+            begin = sample(paints);
+        };
+        std::function<void()> next = [&] {
+            Sample const end = sample(paints);
+            double const real = std::chrono::duration<double>(end.real - begin.real).count();
+            std::string const phase = phases[current].name;
+            if (phase != "settle") {
+                state.counters["cpu_" + phase] = (end.cpu - begin.cpu) / real;
+                state.counters["cpu_window_" + phase] = (end.cpuWindow - begin.cpuWindow) / real;
+                state.counters["paints_per_s_" + phase] = static_cast<double>(end.paints - begin.paints) / real;
+                state.counters["achieved_" + phase] = static_cast<double>(end.steps - begin.steps) / 60.0 / real;
+            }
+            if (++current == std::size(phases)) {
+                platform::destroyWindow();
+                return;
+            }
+            enter();
+            QTimer::singleShot(static_cast<int>(phases[current].seconds * 1000.0), next);
+        };
+        enter();
+        QTimer::singleShot(static_cast<int>(phases[current].seconds * 1000.0), next);
+        platform::run();
+        ombrel::resetState();
+    }
+}
+BENCHMARK(WindowAfterAnHour)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

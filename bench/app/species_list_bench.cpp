@@ -20,7 +20,6 @@
 #include "app/species_list.h"
 #include "app/state.h"
 #include "ecology/species.h"
-#include "bench/app/offscreen.h"
 #include "lab/lab.h"
 
 namespace {
@@ -57,7 +56,7 @@ void fullAtlas()
 template <typename Body>
 void withToolkit(Body body)
 {
-    ombrel::bench::OffscreenRuntime const runtime;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     {
         int argc = 1;
         char name[] = "species_list_bench";

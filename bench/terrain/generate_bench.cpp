@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 #include "physics/physics.h"
 
 namespace {

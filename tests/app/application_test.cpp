@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -147,6 +150,22 @@ TEST(Application, AnExceptionEscapingAHandlerEndsTheLoopAndIsRaised)
     EXPECT_THROW(platform::run(), std::runtime_error);
     platform::destroyWindow();
     platform::processEvents();
+}
+
+// The tests' main starts the toolkit under the C locale.
+TEST(Application, TheToolkitsOwnTextsAreChineseWhateverTheLocale)
+{
+    struct Case {
+        char const* context;
+        char const* text;
+    };
+    for (Case const c : {Case{"QFileDialog", "Look in:"}, Case{"QFileDialog", "File &name:"},
+                         Case{"QPlatformTheme", "Cancel"}, Case{"QPlatformTheme", "Save"}}) {
+        QString const shown = QCoreApplication::translate(c.context, c.text);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [](QChar ch) { return ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FFF; }))
+            << c.context << " " << c.text << ": " << shown.toStdString();
+    }
 }
 
 TEST(Application, OnlyOneToolkitAtATime)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ std::vector<Row> created()
 
 platform::Rect at(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 
+// The shortest text that reads back as the value (9.80665, 71).
+std::u16string shortest(double value)
+{
+    char buffer[32];
+    char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::u16string(buffer, end);
+}
+
 TEST_F(ControlTable, EveryControlInTableOrderWithItsIdCaptionAndPlace)
 {
     std::vector<Row> expected = {
@@ -74,8 +83,8 @@ TEST_F(ControlTable, EveryControlInTableOrderWithItsIdCaptionAndPlace)
         int const slot = 24 * (j % 18);
         expected.push_back({ControlKind::Label, std::u16string(table[j].label), at(20, 229 + slot, 182, 23), 0});
         bool const check = j >= 26 && j <= 29;
-        // Inputs start empty; the start-up fills them from the settings.
-        std::u16string const caption = check ? u"允许" : platform::text(state().edits[j]);
+        // The start-up fills each input with its parameter's value.
+        std::u16string const caption = check ? u"允许" : shortest(lab().settings.*table[j].member);
         expected.push_back({check ? ControlKind::CheckBox : ControlKind::Edit, caption, at(207, 226 + slot, 125, 23),
                             100 + j});
     }

@@ -229,34 +229,77 @@ TEST(Faces, LineClipTable)
 
 TEST(Faces, SortIsFarthestFirstTiesInCollectionOrder)
 {
-    std::vector<Face> faces;
+    std::vector<ombrel::FaceKey> keys;
     double const depths[] = {1, 3, 1, 2, 3, 2, 1};
-    for (double d : depths) {
-        Face f;
-        f.depth = d;
-        f.order = static_cast<std::uint32_t>(faces.size());
-        faces.push_back(f);
-    }
-    ombrel::sortFaces(faces);
+    for (double d : depths)
+        keys.push_back({d, static_cast<std::uint32_t>(keys.size())});
+    ombrel::sortFaces(keys);
     std::uint32_t const expected[] = {1, 4, 3, 5, 0, 2, 6};
-    for (std::size_t i = 0; i < faces.size(); ++i)
-        EXPECT_EQ(faces[i].order, expected[i]) << i;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(keys[i].order, expected[i]) << i;
 
     // Many equal depths (the sort's larger algorithm): the same order as a
     // stable sort on depth alone.
     std::mt19937 random(3);
-    faces.clear();
-    for (std::uint32_t i = 0; i < 5000; ++i) {
+    keys.clear();
+    for (std::uint32_t i = 0; i < 5000; ++i)
+        keys.push_back({static_cast<double>(random() % 17), i});
+    std::vector<ombrel::FaceKey> stable = keys;
+    std::stable_sort(stable.begin(), stable.end(), [](auto const& a, auto const& b) { return a.depth > b.depth; });
+    ombrel::sortFaces(keys);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(keys[i].order, stable[i].order) << i;
+}
+
+// Which faces reach the viewport (10, 10) to (50, 40): a face draws within
+// its corners' pixel bounds and one pixel left and up of them.
+TEST(Faces, KeysLeaveOutFacesThatCannotReachTheViewport)
+{
+    // Camera-space corners at z = 1 that project to whole pixels.
+    ombrel::Projection const projection{64.0, 0.0, 0.0};
+    auto quad = [](int left, int top, int right, int bottom) {
         Face f;
-        f.depth = static_cast<double>(random() % 17);
-        f.order = i;
-        faces.push_back(f);
+        f.count = 4;
+        int const xs[] = {left, right, right, left}, ys[] = {top, top, bottom, bottom};
+        for (std::size_t i = 0; i < 4; ++i)
+            f.points[i] = {xs[i] / 64.0, -ys[i] / 64.0, 1.0};
+        return f;
+    };
+    struct Case {
+        char const* name;
+        Face face;
+        bool kept;
+    } const cases[] = {
+        {"inside", quad(20, 20, 30, 30), true},
+        {"around the whole viewport", quad(-500, -500, 900, 900), true},
+        {"across the left side", quad(0, 20, 15, 30), true},
+        {"ending on the left column", quad(0, 20, 10, 30), true},
+        {"ending left of it", quad(0, 20, 9, 30), false},
+        {"starting on the column after the right side: its outline reaches in", quad(50, 20, 60, 30), true},
+        {"starting one further", quad(51, 20, 60, 30), false},
+        {"ending on the top row", quad(20, 0, 30, 10), true},
+        {"ending above it", quad(20, 0, 30, 9), false},
+        {"starting on the row below the bottom", quad(20, 40, 30, 45), true},
+        {"starting one further down", quad(20, 41, 30, 45), false},
+    };
+    std::vector<Face> faces;
+    for (Case const& c : cases) {
+        faces.push_back(c.face);
+        faces.back().order = static_cast<std::uint32_t>(faces.size() - 1);
+        faces.back().depth = static_cast<double>(faces.size());
     }
-    std::vector<Face> stable = faces;
-    std::stable_sort(stable.begin(), stable.end(), [](Face const& a, Face const& b) { return a.depth > b.depth; });
-    ombrel::sortFaces(faces);
-    for (std::size_t i = 0; i < faces.size(); ++i)
-        ASSERT_EQ(faces[i].order, stable[i].order) << i;
+    std::vector<ombrel::FaceKey> keys;
+    ombrel::projectFaces(keys, faces, projection, {10, 10, 50, 40});
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        bool const kept = next < keys.size() && keys[next].order == i;
+        EXPECT_EQ(kept, cases[i].kept);
+        if (kept) {
+            EXPECT_EQ(keys[next].depth, faces[i].depth);
+            ++next;
+        }
+    }
 }
 
 TEST(Faces, ColourChannels)

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "app/faces.h"
@@ -98,10 +100,11 @@ TEST_F(Scene, AdhesionBlockFacingTheCamera)
     // The camera of the frame is left for picking.
     EXPECT_EQ(state().eye, (Vec3{0, 24, -10}));
     EXPECT_EQ(state().viewForward, (Vec3{0, 0, 1}));
-    // Faces of the frame: the floor's and the block's, farthest first.
-    ASSERT_FALSE(state().faces.empty());
-    for (std::size_t i = 1; i < state().faces.size(); ++i)
-        EXPECT_GE(state().faces[i - 1].depth, state().faces[i].depth);
+    // Faces of the frame: the floor's and the block's, drawn farthest first.
+    std::vector<ombrel::FaceKey> const& order = state().drawOrder;
+    ASSERT_FALSE(order.empty());
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_GE(order[i - 1].depth, order[i].depth);
 }
 
 TEST_F(Scene, SelectedBlockIsOutlinedInGreen)
@@ -132,6 +135,71 @@ TEST_F(Scene, CameraInsideTheBlockSeesTheClippedBackFace)
     state().camera = {0, 24, 0};
     render();
     EXPECT_EQ(surface.pixel(901, 429), ombrel::toColor(vesk::Ecology::abilityColor(Ability::Adhesion) * 0.655));
+}
+
+// A close camera among blocks on all sides, some cut by the near plane and
+// some outside the view: leaving out the faces that miss the viewport and
+// ordering keys instead of faces changes no pixel of the frame against the
+// whole list sorted and drawn.
+TEST_F(Scene, FrameIsTheWholeFaceListDrawnFarthestFirst)
+{
+    // A wall of turned blocks wider and taller than the view, and a few
+    // blocks about the eye: around it, cut by the near plane, behind it.
+    std::uint32_t id = 1;
+    auto place = [&](Vec3 center, double size, double angle) {
+        Organism o = block(id, center, static_cast<Ability>(id % 3));
+        o.halfExtents = {size, size * 0.8, size * 0.6};
+        double const half = 0.5 * angle; // about the axis (2, 1, 2) / 3
+        o.orientation = {std::cos(half), 2.0 / 3.0 * std::sin(half), 1.0 / 3.0 * std::sin(half),
+                         2.0 / 3.0 * std::sin(half)};
+        organisms().push_back(o);
+        ++id;
+    };
+    for (int i = 0; i < 36; ++i)
+        for (int j = 0; j < 22; ++j)
+            place({-23.0 + 1.3 * i, 10.0 + 1.3 * j, 10.0 + (i * j) % 3}, 0.3, 0.37 * i + 0.21 * j);
+    for (int i = 0; i < 24; ++i)
+        place({-3.0 + 0.25 * i, 22.0 + (i % 5), -10.5 + 0.3 * i}, 0.2 + 0.05 * (i % 4), 0.8 * i);
+    for (std::uint32_t i = 1; i + 1 < id; i += 7)
+        lab().ecology.bonds.push_back(bond(i, i + 1));
+    state().selectedBlock = 300;
+    render();
+    EXPECT_LT(state().drawOrder.size(), state().faces.size()) << "some faces miss the viewport";
+    platform::Pixels const frame = surface.pixels();
+
+    // The same frame from the whole list, sorted as records, every face
+    // drawn (texts aside).
+    platform::Surface whole(1440, 900);
+    platform::Rect const area = ombrel::viewport(1440, state().sceneBottom);
+    whole.fill(area, viewportColor);
+    whole.setClip(area);
+    std::vector<Face> faces;
+    ombrel::collectHabitat(faces, ombrel::habitatView(state().camera, state().yaw, state().pitch), lab(),
+                           state().selectedBlock);
+    std::stable_sort(faces.begin(), faces.end(), [](Face const& a, Face const& b) { return a.depth > b.depth; });
+    ombrel::Projection const projection = ombrel::projection(1440, state().sceneBottom);
+    for (Face& face : faces) {
+        for (std::size_t i = 0; i < face.count; ++i)
+            face.pixels[i] = ombrel::project(projection, face.points[i]);
+        std::span<platform::Point const> const corners(face.pixels.data(), face.count);
+        platform::Color const fill = ombrel::toColor(face.color);
+        whole.polygon(corners, fill, face.highlight ? selection : fill, face.highlight ? 2 : 1);
+    }
+    std::vector<ombrel::Segment> lines;
+    ombrel::IdMap ids;
+    ombrel::habitatLines(lines, ids, lab());
+    for (ombrel::Segment const& line : lines)
+        ombrel::line3(whole, line.a, line.b, line.color);
+    platform::Pixels const expected = whole.pixels();
+
+    int compared = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        if ((y >= 130 && y < 175) || y >= area.bottom - 36) // the title and the legend
+            continue;
+        for (int x = area.left; x < area.right; ++x, ++compared)
+            ASSERT_EQ(frame.at(x, y), expected.at(x, y)) << x << ", " << y;
+    }
+    EXPECT_GT(compared, 500000);
 }
 
 TEST_F(Scene, LinesAreDrawnOverANearerBlock)

@@ -7,12 +7,23 @@ program=$1 checker=$2 mode=$3
 folder=$(mktemp -d "${TMPDIR:-/tmp}/ombrel-smoke-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/ombrel"
-mkdir -m 700 "$folder/runtime"
-export XDG_RUNTIME_DIR=$folder/runtime
+# Without a runtime folder from the session, as for root: the program makes
+# its own (in TMPDIR, here the fresh folder), prints nothing about it and
+# removes it at the end. A normal start prints nothing at all.
+export TMPDIR=$folder
 case $mode in
-  offscreen) env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen timeout 300 "$folder/ombrel" --smoke ;;
-  xvfb) env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY timeout 300 xvfb-run -a -s "-screen 0 1920x1080x24" "$folder/ombrel" --smoke ;;
+  offscreen) env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR QT_QPA_PLATFORM=offscreen timeout 300 "$folder/ombrel" --smoke ;;
+  xvfb) env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 300 xvfb-run -a -s "-screen 0 1920x1080x24" "$folder/ombrel" --smoke ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
-esac
-rm -rf "$folder/runtime"
+esac >"$folder/said" 2>&1 || status=$?
+if [[ -s $folder/said ]]; then
+  echo "the program printed:" >&2
+  cat "$folder/said" >&2
+  exit 1
+fi
+((${status:-0} == 0)) || exit "$status"
+if compgen -G "$folder/ombrel-runtime-*" >/dev/null; then
+  echo "the program left its runtime folder behind" >&2
+  exit 1
+fi
 "$checker" "$folder"

@@ -4,8 +4,14 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <set>
 #include <tuple>
+#include <vector>
+
+#include "app/platform/testing/painter.h"
 
 namespace {
 
@@ -107,6 +113,121 @@ TEST(Surface, OutlineStraddlesTheEdgesWithItsWidth)
     hollow.polygonOutline(square, selection, 1);
     EXPECT_EQ(hollow.pixel(50, 50), black);
     EXPECT_EQ(hollow.pixel(20, 50), selection);
+}
+
+// A pixel on the border of a colour: one of its eight neighbours differs.
+bool edgePixel(platform::Pixels const& pixels, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int const nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < pixels.width && ny < pixels.height && pixels.at(nx, ny) != pixels.at(x, y))
+                return true;
+        }
+    return false;
+}
+
+// Pixels that differ between two pictures of the same drawing; each must lie
+// on a border in one of them.
+int differences(platform::Pixels const& ours, platform::Pixels const& painter)
+{
+    int count = 0;
+    for (int y = 0; y < ours.height; ++y)
+        for (int x = 0; x < ours.width; ++x)
+            if (ours.at(x, y) != painter.at(x, y)) {
+                ++count;
+                EXPECT_TRUE(edgePixel(ours, x, y) || edgePixel(painter, x, y)) << "interior pixel " << x << ", " << y;
+            }
+    return count;
+}
+
+int inkedCount(platform::Pixels const& pixels, Color background)
+{
+    int count = 0;
+    for (std::uint32_t const p : pixels.rgb)
+        count += p != (std::uint32_t{background.r} << 16 | std::uint32_t{background.g} << 8 | background.b);
+    return count;
+}
+
+// Convex polygons from a pixel to a few dozen across, as the renderer's
+// faces are: corners on an ellipse in angle order, truncated to pixels.
+std::vector<Point> convexPolygon(std::mt19937& random, int size, Point centre)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int const corners = 3 + static_cast<int>(random() % 6);
+    std::vector<double> angles;
+    for (int i = 0; i < corners; ++i)
+        angles.push_back(unit(random) * 2 * std::numbers::pi);
+    std::sort(angles.begin(), angles.end());
+    double const rx = size * (0.2 + 0.8 * unit(random)), ry = size * (0.2 + 0.8 * unit(random));
+    double const turn = unit(random) * std::numbers::pi;
+    std::vector<Point> points;
+    for (double a : angles) {
+        double const x = rx * std::cos(a), y = ry * std::sin(a);
+        points.push_back({static_cast<int>(centre.x + x * std::cos(turn) - y * std::sin(turn)),
+                          static_cast<int>(centre.y + x * std::sin(turn) + y * std::cos(turn))});
+    }
+    return points;
+}
+
+// The renderer's faces (outline in the fill's colour) and its selection
+// outline (2 pixels in another colour), against the painter: the same
+// interior, differences only along the edges, and few of them.
+TEST(Surface, PolygonsMatchThePainterButAlongTheirEdges)
+{
+    Color const background = rgb(16, 32, 39), face = rgb(17, 51, 140), selection = rgb(174, 223, 132);
+    std::mt19937 random(2024);
+    for (int outlineWidth : {1, 2}) {
+        SCOPED_TRACE(outlineWidth);
+        Color const outline = outlineWidth == 1 ? face : selection;
+        Surface ours(64, 64), painter(64, 64);
+        long differing = 0, inked = 0;
+        for (int trial = 0; trial < 3000; ++trial) {
+            int const size = trial % 3 == 0 ? 1 + static_cast<int>(random() % 4) : 2 + static_cast<int>(random() % 28);
+            std::vector<Point> const points = convexPolygon(random, size, {32, 32});
+            ours.fill({0, 0, 64, 64}, background);
+            painter.fill({0, 0, 64, 64}, background);
+            ours.polygon(points, face, outline, outlineWidth);
+            platform::testing::painterPolygon(painter, points, face, outline, outlineWidth);
+            platform::Pixels const a = ours.pixels(), b = painter.pixels();
+            differing += differences(a, b);
+            inked += inkedCount(b, background);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_LT(differing, inked / 40) << differing << " of " << inked << " pixels differ";
+    }
+}
+
+// Shapes crossing the clip rectangle and the surface's border are those
+// drawn whole on a larger surface, cut.
+TEST(Surface, ClipAndBorderCutWithoutChangingThePicture)
+{
+    Color const background = rgb(0, 0, 0), ink = rgb(200, 120, 40), edge = rgb(90, 200, 250);
+    platform::Rect const clip{10, 8, 50, 40};
+    int const offset = 100;
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> place(-30, 110);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<Point> const shape =
+            convexPolygon(random, 5 + static_cast<int>(random() % 60), {place(random), place(random)});
+        std::vector<Point> moved;
+        for (Point p : shape)
+            moved.push_back({p.x + offset, p.y + offset});
+        int const width = 1 + trial % 2;
+        Surface cut(80, 60), whole(300, 300);
+        cut.setClip(clip);
+        cut.polygon(shape, ink, edge, width);
+        cut.line(shape[0], shape[1], edge, width);
+        whole.polygon(moved, ink, edge, width);
+        whole.line(moved[0], moved[1], edge, width);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x) {
+                bool const inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                ASSERT_EQ(cut.pixel(x, y), inside ? whole.pixel(x + offset, y + offset) : background) << x << ", " << y;
+            }
+    }
 }
 
 TEST(Surface, LinesCoverBothEndsWithoutBlending)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -19,17 +20,62 @@ Organism adhesionCopy(std::uint32_t generation)
     return o;
 }
 
+// Over many copies every parameter moves, within its limits and close to
+// them at the widest.
 TEST(Mutation, SmallStepsWithinTheLimits)
 {
+    double widestLength = 0.0;
+    double widestAngle = 0.0;
+    double widestStiffness = 0.0;
     for (std::uint32_t id = 1; id <= 300; ++id) {
         SCOPED_TRACE(id);
         Organism const before = adhesionCopy(3);
         Organism after = before;
         mutateAdhesion(after, 7, id, 2);
-        EXPECT_LE(std::abs(after.naturalLength / before.naturalLength - 1.0), 0.02 + 1e-15);
-        EXPECT_LE(std::abs(after.angle - before.angle), pi / 90.0 + 1e-15);
-        EXPECT_LE(std::abs(after.angularStiffness / before.angularStiffness - 1.0), 0.02 + 1e-15);
+        double const length = std::abs(after.naturalLength / before.naturalLength - 1.0);
+        double const angle = std::abs(after.angle - before.angle);
+        double const stiffness = std::abs(after.angularStiffness / before.angularStiffness - 1.0);
+        EXPECT_LE(length, 0.02 + 1e-15);
+        EXPECT_LE(angle, pi / 90.0 + 1e-15);
+        EXPECT_LE(stiffness, 0.02 + 1e-15);
         EXPECT_TRUE(after.bondLimit == 3 || after.bondLimit == 2 || after.bondLimit == 4);
+        widestLength = std::max(widestLength, length);
+        widestAngle = std::max(widestAngle, angle);
+        widestStiffness = std::max(widestStiffness, stiffness);
+    }
+    EXPECT_GT(widestLength, 0.9 * 0.02);
+    EXPECT_GT(widestAngle, 0.9 * pi / 90.0);
+    EXPECT_GT(widestStiffness, 0.9 * 0.02);
+}
+
+// The draws come from the replication counter, the copy's generation and
+// the id of the block it copies: equal seeds give equal mutations, a change
+// in any one of them another.
+TEST(Mutation, TheSeedsDecideTheMutation)
+{
+    struct Seeds {
+        std::uint64_t replications;
+        std::uint32_t generation;
+        std::uint32_t member;
+    };
+    auto mutated = [](Seeds const& seeds) {
+        Organism o = adhesionCopy(seeds.generation);
+        mutateAdhesion(o, seeds.replications, seeds.member, 0);
+        return o;
+    };
+    Seeds const seeds{7, 3, 2};
+    Organism const first = mutated(seeds);
+    Organism const again = mutated(seeds);
+    EXPECT_EQ(again.naturalLength, first.naturalLength);
+    EXPECT_EQ(again.angle, first.angle);
+    EXPECT_EQ(again.angularStiffness, first.angularStiffness);
+    EXPECT_EQ(again.bondLimit, first.bondLimit);
+    for (Seeds const& other : {Seeds{8, 3, 2}, Seeds{7, 4, 2}, Seeds{7, 3, 3}}) {
+        SCOPED_TRACE(testing::Message() << other.replications << " " << other.generation << " " << other.member);
+        Organism const o = mutated(other);
+        EXPECT_NE(o.naturalLength, first.naturalLength);
+        EXPECT_NE(o.angle, first.angle);
+        EXPECT_NE(o.angularStiffness, first.angularStiffness);
     }
 }
 

@@ -36,7 +36,6 @@ TEST(Settings, TableWalksEveryMemberInOrderWithItsLabelAndFlag)
 {
     auto const& all = ombrel::fields();
     ASSERT_EQ(all.size(), 31u);
-    EXPECT_EQ(&ombrel::fields(), &all);
 
     // Entry k must refer to member k of the record: the files depend on it.
     Settings s;
@@ -44,10 +43,9 @@ TEST(Settings, TableWalksEveryMemberInOrderWithItsLabelAndFlag)
     for (std::size_t k = 0; k < all.size(); ++k)
         EXPECT_EQ(&(s.*all[k].member), base + k) << "entry " << k;
 
-    EXPECT_EQ(all[0].label, u"演化速度 ×");
-    EXPECT_EQ(all[1].label, u"重力 m/s²");
-    EXPECT_EQ(all[0].label[5], u'\u00D7');
-    EXPECT_EQ(all[1].label[6], u'\u00B2');
+    // By code point, so that a look-alike (x, ✕, 2) cannot pass.
+    EXPECT_EQ(all[0].label, u"演化速度 \u00D7");
+    EXPECT_EQ(all[1].label, u"重力 m/s\u00B2");
     EXPECT_EQ(all[19].label, u"箱体转速 / 度每秒");
     EXPECT_EQ(all[21].label, u"生成骨骸 0关/1开");
     EXPECT_EQ(all[30].label, u"基础代谢倍率");

@@ -16,24 +16,6 @@ namespace {
 
 using testing::block;
 
-TEST(Blast, RefusesAnEmptyOrUndefinedBlast)
-{
-    double const nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double energy, radius;
-    };
-    for (Case const c : {Case{100.0, 0.0}, Case{0.0, 5.0}, Case{-1.0, 5.0}, Case{100.0, -1.0}, Case{nan, 5.0},
-                         Case{100.0, nan}}) {
-        Physics world;
-        world.add(block({}));
-        world.refreshTopology();
-        world.blast({}, c.energy, c.radius);
-        EXPECT_EQ(world.pieces[0].velocity, Vec3{}) << c.energy << " " << c.radius;
-        EXPECT_EQ(world.lastImpactImpulse, 0.0);
-        EXPECT_TRUE(world.sounds.empty());
-    }
-}
-
 TEST(Blast, PieceAtTheCentreIsPushedStraightUpWithItsMassCappedAt120)
 {
     struct Case {
@@ -144,6 +126,8 @@ std::uint64_t digest(Physics const& world)
         vec(p.halfExtents);
         number(p.orientation.w);
         number(p.orientation.x);
+        number(p.orientation.y);
+        number(p.orientation.z);
         number(p.mass);
         number(p.stress);
         number(p.touchedAt);
@@ -215,6 +199,36 @@ Physics bondedBlock(int n, int kind)
             }
     world.connectNew(1);
     return world;
+}
+
+// A blast without a finite place, energy and reach, or without energy or
+// reach above 0, changes nothing: an endless energy or reach would split the
+// world for seconds.
+TEST(Blast, RefusesAnEmptyOrUndefinedBlast)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    Vec3 const middle{2.0, 2.0, 2.0};
+    struct Case {
+        Vec3 center;
+        double energy, radius;
+    };
+    for (Case const c : {Case{middle, 100.0, 0.0}, Case{middle, 0.0, 5.0}, Case{middle, -1.0, 5.0},
+                         Case{middle, 100.0, -1.0}, Case{middle, nan, 5.0}, Case{middle, 100.0, nan},
+                         Case{middle, inf, 5.0}, Case{middle, 100.0, inf}, Case{middle, inf, inf},
+                         Case{middle, -inf, 5.0}, Case{middle, 100.0, -inf}, Case{{inf, 2.0, 2.0}, 100.0, 5.0},
+                         Case{{2.0, nan, 2.0}, 100.0, 5.0}, Case{{2.0, 2.0, -inf}, 100.0, inf}}) {
+        Physics world = bondedBlock(2, 2);
+        std::uint64_t const before = digest(world);
+        world.blast(c.center, c.energy, c.radius);
+        EXPECT_EQ(digest(world), before) << c.center.x << " " << c.center.y << " " << c.center.z << " " << c.energy
+                                         << " " << c.radius;
+    }
+    // The same world takes a finite blast.
+    Physics world = bondedBlock(2, 2);
+    std::uint64_t const before = digest(world);
+    world.blast(middle, 100.0, 5.0);
+    EXPECT_NE(digest(world), before);
 }
 
 // A blast's blows after the first update grid, bonds and topology for what

@@ -80,5 +80,103 @@ TEST(Quaternion, SmallStepsFollowTheWorldAngularVelocity)
     expectNear(q.rotate(v), {before.z, before.y, -before.x}, 1e-3);
 }
 
+// --- no fused multiply-add ---
+// A fused multiply-add rounds once where the code rounds twice, so a build
+// that fuses (whatever the compiler flags) no longer replays a default
+// build. The references round every product on its own.
+
+// The product passes through a volatile, which no compiler may fuse into
+// the addition that follows.
+double rounded(double a, double b)
+{
+    double volatile p = a * b;
+    return p;
+}
+
+Vec3 roundedCross(Vec3 a, Vec3 b)
+{
+    return {rounded(a.y, b.z) - rounded(a.z, b.y), rounded(a.z, b.x) - rounded(a.x, b.z),
+            rounded(a.x, b.y) - rounded(a.y, b.x)};
+}
+
+Quaternion roundedProduct(Quaternion a, Quaternion b)
+{
+    return {
+        rounded(a.w, b.w) - rounded(a.x, b.x) - rounded(a.y, b.y) - rounded(a.z, b.z),
+        rounded(a.w, b.x) + rounded(a.x, b.w) + rounded(a.y, b.z) - rounded(a.z, b.y),
+        rounded(a.w, b.y) - rounded(a.x, b.z) + rounded(a.y, b.w) + rounded(a.z, b.x),
+        rounded(a.w, b.z) + rounded(a.x, b.y) - rounded(a.y, b.x) + rounded(a.z, b.w),
+    };
+}
+
+// The product as GCC 12 fused it for -march=x86-64-v3: the first two terms
+// of each component in one vfmaddsub.
+Quaternion fusedProduct(Quaternion a, Quaternion b)
+{
+    return {
+        std::fma(a.w, b.w, -rounded(a.x, b.x)) - rounded(a.y, b.y) - rounded(a.z, b.z),
+        std::fma(a.w, b.x, rounded(a.x, b.w)) + rounded(a.y, b.z) - rounded(a.z, b.y),
+        std::fma(a.w, b.y, -rounded(a.x, b.z)) + rounded(a.y, b.w) + rounded(a.z, b.x),
+        std::fma(a.w, b.z, rounded(a.x, b.y)) - rounded(a.y, b.x) + rounded(a.z, b.w),
+    };
+}
+
+Vec3 roundedRotate(Quaternion q, Vec3 v)
+{
+    Vec3 const u{q.x, q.y, q.z};
+    Vec3 const uv = roundedCross(u, v);
+    Vec3 const uuv = roundedCross(u, uv);
+    double const w2 = 2.0 * q.w;
+    return {v.x + rounded(w2, uv.x) + 2.0 * uuv.x, v.y + rounded(w2, uv.y) + 2.0 * uuv.y,
+            v.z + rounded(w2, uv.z) + 2.0 * uuv.z};
+}
+
+Quaternion roundedIntegrate(Quaternion q, Vec3 omega, double dt)
+{
+    double const h = 0.5 * dt;
+    auto const [a, b, c] = omega;
+    Quaternion r{
+        q.w + rounded(h, -rounded(a, q.x) - rounded(b, q.y) - rounded(c, q.z)),
+        q.x + rounded(h, rounded(a, q.w) + rounded(b, q.z) - rounded(c, q.y)),
+        q.y + rounded(h, rounded(b, q.w) + rounded(c, q.x) - rounded(a, q.z)),
+        q.z + rounded(h, rounded(c, q.w) + rounded(a, q.y) - rounded(b, q.x)),
+    };
+    double const n = std::sqrt(rounded(r.w, r.w) + rounded(r.x, r.x) + rounded(r.y, r.y) + rounded(r.z, r.z));
+    return {r.w / n, r.x / n, r.y / n, r.z / n};
+}
+
+// Components in [-scale, scale) of 48 bits each (two hashes), so that
+// products of them round.
+Vec3 randomVector(std::uint32_t seed, double scale)
+{
+    auto const component = [&](std::uint32_t i) {
+        return (randomUnit(seed + 2 * i) + randomUnit(seed + 2 * i + 1) * 0x1p-24 - 0.5) * 2 * scale;
+    };
+    return {component(0), component(1), component(2)};
+}
+
+TEST(NoFusedMultiplyAdd, GeometryRoundsEveryProductBeforeAddingIt)
+{
+    constexpr std::uint32_t cases = 500;
+    std::uint32_t fusedDiffers = 0;
+    for (std::uint32_t seed = 1; seed <= cases; ++seed) {
+        Quaternion const p = randomRotation(seed);
+        Quaternion const q = randomRotation(seed + 5000u);
+        Vec3 const v = randomVector(seed * 6u + 100000u, 2.0);
+        Vec3 const omega = randomVector(seed * 6u + 200000u, 10.0);
+
+        ASSERT_EQ(p * q, roundedProduct(p, q)) << seed;
+        fusedDiffers += fusedProduct(p, q) == roundedProduct(p, q) ? 0u : 1u;
+        ASSERT_EQ(p.rotate(v), roundedRotate(p, v)) << seed;
+        ASSERT_EQ(cross(v, omega), roundedCross(v, omega)) << seed;
+        ASSERT_EQ(dot(v, omega), rounded(v.x, omega.x) + rounded(v.y, omega.y) + rounded(v.z, omega.z)) << seed;
+        Quaternion turned = p;
+        turned.integrate(omega, 1.0 / 60.0);
+        ASSERT_EQ(turned, roundedIntegrate(p, omega, 1.0 / 60.0)) << seed;
+    }
+    // The inputs tell the two apart: a fusing build cannot pass by chance.
+    EXPECT_GT(fusedDiffers, cases / 10);
+}
+
 } // namespace
 } // namespace vesk

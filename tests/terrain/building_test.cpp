@@ -1,4 +1,4 @@
-#include "earth/terrain/building.h"
+#include "terrain/building.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "earth/terrain/chunk_store.h"
+#include "terrain/chunk_store.h"
 #include "physics/physics.h"
 
 namespace vesk {

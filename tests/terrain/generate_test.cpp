@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "earth/earth_model.h"
-#include "earth/terrain/building.h"
-#include "earth/terrain/earth_engine.h"
+#include "terrain/building.h"
+#include "terrain/earth_engine.h"
 #include "same_pieces.h"
 
 namespace vesk {

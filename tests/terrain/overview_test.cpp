@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "earth/earth_model.h"
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 #include "same_pieces.h"
 
 namespace vesk {

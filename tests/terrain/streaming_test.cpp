@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 #include "physics/physics.h"
 
 namespace vesk {

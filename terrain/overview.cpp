@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 
 namespace vesk {
 

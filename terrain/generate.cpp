@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "earth/chunk_seed.h"
-#include "earth/terrain/building.h"
-#include "earth/terrain/earth_engine.h"
+#include "terrain/building.h"
+#include "terrain/earth_engine.h"
 
 namespace vesk {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "earth/terrain/earth_engine.h"
+#include "terrain/earth_engine.h"
 
 namespace vesk {
 

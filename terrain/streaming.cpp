@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "earth/terrain/chunk_store.h"
-#include "earth/terrain/earth_engine.h"
+#include "terrain/chunk_store.h"
+#include "terrain/earth_engine.h"
 #include "physics/physics.h"
 
 namespace vesk {
