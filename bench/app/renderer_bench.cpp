@@ -11,6 +11,7 @@
 #include "app/platform/testing/painter.h"
 #include "app/scene.h"
 #include "app/state.h"
+#include "app/view.h"
 #include "bench/app/hour_state.h"
 #include "lab/lab.h"
 
@@ -93,7 +94,7 @@ void fill(std::int64_t pieces)
 // Collection, then the keys of the faces in view, sorted, as the scene does.
 void collectAndOrder(ombrel::State& s, ombrel::View const& view)
 {
-    s.sceneBottom = s.height - 154;
+    s.sceneBottom = ombrel::sceneBottomOf(s.height);
     s.faces.clear();
     ombrel::collectHabitat(s.faces, view, *s.lab, s.selectedBlock);
     ombrel::projectFaces(s.drawOrder, s.faces, ombrel::projection(s.width, s.sceneBottom),
